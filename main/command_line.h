@@ -1,0 +1,23 @@
+// Command-line mode: the arguments become a file list, and the list one
+// slideshow.
+#ifndef SKIVORA_MAIN_COMMAND_LINE_H_
+#define SKIVORA_MAIN_COMMAND_LINE_H_
+
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace skivora {
+
+// The argument's directory part, as typed, followed by the name of the first
+// directory entry that its last component (which may hold * and ?) matches,
+// as stored.  An argument that matches nothing comes back as typed.
+std::string ResolveFileName(const std::string& argument, TDirectorySearch& search);
+
+// Resolves each argument, in order, and makes one slideshow from the list.
+void GenerateFromArguments(const std::vector<std::string>& arguments);
+
+}  // namespace skivora
+
+#endif  // SKIVORA_MAIN_COMMAND_LINE_H_

@@ -1,0 +1,46 @@
+#include "slideshow/bytes.h"
+
+namespace skivora {
+
+LeadBytes& LeadBytes::AddRange(unsigned char first, unsigned char last) {
+  for (unsigned b = first; b <= last; ++b) set_.set(b);
+  return *this;
+}
+
+LeadBytes LeadBytes::CodePage932() {
+  LeadBytes lead;
+  lead.AddRange(0x81, 0x9F).AddRange(0xE0, 0xFC);
+  return lead;
+}
+
+size_t NameStart(std::string_view path, const PathRules& rules) {
+  size_t start = 0;
+  for (size_t i = 0; i < path.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(path[i]);
+    if (rules.lead_bytes.Contains(byte)) {
+      ++i;  // the second byte is part of the character, never a separator
+    } else if (rules.separators.find(static_cast<char>(byte)) != std::string::npos) {
+      start = i + 1;
+    }
+  }
+  return start;
+}
+
+std::string_view DirectoryPart(std::string_view path, const PathRules& rules) {
+  return path.substr(0, NameStart(path, rules));
+}
+
+std::string_view NamePart(std::string_view path, const PathRules& rules) {
+  return path.substr(NameStart(path, rules));
+}
+
+size_t LastCharStart(std::string_view text, const LeadBytes& lead) {
+  size_t last = text.size();
+  for (size_t i = 0; i < text.size(); ++i) {
+    last = i;
+    if (lead.Contains(static_cast<unsigned char>(text[i]))) ++i;
+  }
+  return last;
+}
+
+}  // namespace skivora

@@ -1,0 +1,57 @@
+// Byte strings, lead bytes and the directory/name split of paths.
+//
+// All text in the program is bytes in the system's ANSI code page (code page
+// 932 on the Japanese systems it is built for).  Nothing here converts an
+// encoding; a lead byte only tells that the byte after it belongs to the same
+// character, whatever that byte's value (0x5C included).
+#ifndef SKIVORA_SLIDESHOW_BYTES_H_
+#define SKIVORA_SLIDESHOW_BYTES_H_
+
+#include <bitset>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace skivora {
+
+// The byte values that begin a double-byte character.  Empty on a system
+// without double-byte characters.
+class LeadBytes {
+ public:
+  LeadBytes() = default;
+  // Marks every byte from `first` to `last` inclusive as a lead byte.
+  LeadBytes& AddRange(unsigned char first, unsigned char last);
+  bool Contains(unsigned char byte) const { return set_.test(byte); }
+  bool Empty() const { return set_.none(); }
+
+  // Lead bytes of code page 932 (Shift-JIS): 0x81-0x9F and 0xE0-0xFC.
+  static LeadBytes CodePage932();
+
+ private:
+  std::bitset<256> set_;
+};
+
+// Where a platform splits a path into its directory part and name part.
+struct PathRules {
+  LeadBytes lead_bytes;
+  std::string separators;  // bytes that end a directory part: "\\:" on Windows, "/" on Linux
+  char separator = '\\';   // the byte that joins a folder and a name
+};
+
+// Index of the byte just after the last separator that is not the second byte
+// of a double-byte character (0 when there is none).  The directory part is
+// the bytes before it, the name part the bytes from it on.
+size_t NameStart(std::string_view path, const PathRules& rules);
+std::string_view DirectoryPart(std::string_view path, const PathRules& rules);
+std::string_view NamePart(std::string_view path, const PathRules& rules);
+
+// Index of the first byte of the last character of `text`, read from its
+// start with `lead` (text.size() for an empty text).
+size_t LastCharStart(std::string_view text, const LeadBytes& lead);
+
+// The ordered list of paths of one generation.
+using TStringList = std::vector<std::string>;
+
+}  // namespace skivora
+
+#endif  // SKIVORA_SLIDESHOW_BYTES_H_

@@ -1,6 +1,7 @@
 # Places the slideshow templates in a template/ folder beside a program file,
-# kept up to date whenever a template changes.
-function(skivora_add_templates target)
+# kept up to date whenever a template changes.  ENCODING is the byte encoding
+# of the program's file names: utf-8 (Linux) or shift_jis (Windows).
+function(skivora_add_templates target encoding)
   set(out_dir ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/template)
   set(outputs)
   foreach(name frame.html ss.js nav.html)

@@ -21,7 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (out.size() > kMaxFilledSize) __builtin_trap();
     } catch (const EConvertError& e) {
       // The excerpt is a piece of the template of at most 31 bytes.
-      if (e.Detail().size() > 31 || tmpl.find(e.Detail()) == std::string_view::npos) __builtin_trap();
+      if (e.Detail().size() > 31 || tmpl.find(e.Detail()) == std::string_view::npos)
+        __builtin_trap();
     } catch (const EOutOfMemory&) {
     }
   }

@@ -12,9 +12,17 @@ TEST(DisplayText, AppendsAStopAfterCharactersAboveDot) {
   const struct {
     std::string_view message, want;
   } cases[] = {
-      {"", ""},         {"abc", "abc."},     {"9", "9."},     {"a:", "a:."},
-      {"end.", "end."}, {"end ", "end "},    {"hi!", "hi!"},  {"(x)", "(x)"},
-      {"a,", "a,"},     {"a-", "a-"},        {"\x82\xA0", "\x82\xA0."},
+      {"", ""},
+      {"abc", "abc."},
+      {"9", "9."},
+      {"a:", "a:."},
+      {"end.", "end."},
+      {"end ", "end "},
+      {"hi!", "hi!"},
+      {"(x)", "(x)"},
+      {"a,", "a,"},
+      {"a-", "a-"},
+      {"\x82\xA0", "\x82\xA0."},
       {"メモリが足りません", "メモリが足りません."},
   };
   for (const auto& c : cases) EXPECT_EQ(DisplayText(c.message, cp932), c.want) << c.message;

@@ -79,8 +79,7 @@ TEST_F(ProgramTest, ArgumentsResolveAgainstTheFolder) {
   EXPECT_EQ(r.exit_code, 0) << r.err;
   // A relative first argument writes to the current directory; the folder
   // part of each argument stays as typed, the last component as stored.
-  EXPECT_EQ(Images(dir_ / "pics/"),
-            "IMG_1.JPG|img_2.jpg|notes.txt|sub|.|missing.jpg|sub|x.jpg|");
+  EXPECT_EQ(Images(dir_ / "pics/"), "IMG_1.JPG|img_2.jpg|notes.txt|sub|.|missing.jpg|sub|x.jpg|");
   EXPECT_EQ(ReadFile(dir_ / "pics/frame.html"), "first=IMG_1.JPG");
 }
 
@@ -98,10 +97,10 @@ TEST_F(ProgramTest, ErrorsGoToStandardErrorAsOneLineWithExitCodeOne) {
   EXPECT_EQ(r.err, "skivora: ファイル " + dir_ / "bin/template/ss.js" + " は開けません.\n");
   EXPECT_TRUE(Exists(dir_ / "pics/frame.html"));
 
-
   r = Run({dir_ / "no/such/folder/a.jpg"});
   EXPECT_EQ(r.exit_code, 1);
-  EXPECT_EQ(r.err, "skivora: ファイル " + dir_ / "no/such/folder/frame.html" + " を作成できません.\n");
+  EXPECT_EQ(r.err,
+            "skivora: ファイル " + dir_ / "no/such/folder/frame.html" + " を作成できません.\n");
   WriteFile(dir_ / "bin/template/frame.html", "%s 50% off");
   r = Run({dir_ / "pics/a.jpg"});
   EXPECT_EQ(r.exit_code, 1);
@@ -120,9 +119,9 @@ TEST_F(ProgramTest, TemplateFolderFollowsTheRealProgramFile) {
 // Any name Linux allows comes out of ss.js as the same bytes, and the script parses.
 TEST_F(ProgramTest, HostileNamesCannotBreakTheScript) {
   const std::vector<std::string> names = {
-      "a b.jpg", "100%.jpg", "%d%s.jpg", "日本語.jpg", "q\"uote.jpg", "back\\slash.jpg",
-      "new\nline.jpg", "\";alert(1);x=\".jpg", "tab\t\x01\x7F.jpg", "\xE9t\xE9.jpg",
-      "lt<gt>amp&.jpg", "\xE2\x80\xA8sep.jpg"};
+      "a b.jpg",           "100%.jpg",        "%d%s.jpg",       "日本語.jpg",
+      "q\"uote.jpg",       "back\\slash.jpg", "new\nline.jpg",  "\";alert(1);x=\".jpg",
+      "tab\t\x01\x7F.jpg", "\xE9t\xE9.jpg",   "lt<gt>amp&.jpg", "\xE2\x80\xA8sep.jpg"};
   std::vector<std::string> args;
   std::string want_hex;
   for (const std::string& name : names) {
@@ -139,8 +138,8 @@ TEST_F(ProgramTest, HostileNamesCannotBreakTheScript) {
   ASSERT_EQ(r.exit_code, 0) << r.err;
 
   const std::string script = dir_ / "pics/ss.js";
-  const ProgramResult check = testing::RunProgram(
-      {"/usr/bin/env", "node", "--check", script}, "/", {"PATH=/usr/local/bin:/usr/bin:/bin"});
+  const ProgramResult check = testing::RunProgram({"/usr/bin/env", "node", "--check", script}, "/",
+                                                  {"PATH=/usr/local/bin:/usr/bin:/bin"});
   EXPECT_EQ(check.exit_code, 0) << check.err;
   // Read as Latin-1, each JavaScript string holds the name's bytes one by one.
   const ProgramResult eval = testing::RunProgram(

@@ -19,12 +19,13 @@ TEST(DirectorySearch, ExactNameWinsThenLetterCaseThenWildcards) {
     std::string pattern;
     std::optional<std::string> want;
   } cases[] = {
-      {"B.jpg", "B.jpg"}, {"b.JPG", "b.JPG"},  {"b.jpg", "B.jpg"},  // first in byte order
-      {"SUB", "sub"},     {"*.jpg", "B.jpg"},  {"*.JPG", "b.JPG"},  {"*.PNG", "c.png"},
-      {"*", "."},         {"?.jpg", "B.jpg"},  {"..", ".."},        {"none.jpg", std::nullopt},
+      {"B.jpg", "B.jpg"}, {"b.JPG", "b.JPG"}, {"b.jpg", "B.jpg"},  // first in byte order
+      {"SUB", "sub"},     {"*.jpg", "B.jpg"}, {"*.JPG", "b.JPG"}, {"*.PNG", "c.png"},
+      {"*", "."},         {"?.jpg", "B.jpg"}, {"..", ".."},       {"none.jpg", std::nullopt},
       {"", std::nullopt},
   };
-  for (const auto& c : cases) EXPECT_EQ(search.FindFirst(dir.Path(), c.pattern), c.want) << c.pattern;
+  for (const auto& c : cases)
+    EXPECT_EQ(search.FindFirst(dir.Path(), c.pattern), c.want) << c.pattern;
   EXPECT_EQ(search.FindFirst(dir / "missing/", "a.jpg"), std::nullopt);
 }
 

@@ -7,8 +7,8 @@ namespace skivora {
 Exception::Exception(std::string_view text, std::string detail)
     : text_(text), detail_(std::move(detail)) {
   const size_t hole = text_.find("%s");
-  message_ = hole == std::string::npos ? text_
-                                       : text_.substr(0, hole) + detail_ + text_.substr(hole + 2);
+  message_ =
+      hole == std::string::npos ? text_ : text_.substr(0, hole) + detail_ + text_.substr(hole + 2);
 }
 
 EFOpenError::EFOpenError(std::string path)

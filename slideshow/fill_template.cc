@@ -87,10 +87,11 @@ class Filler {
     char digits[48];
     char* const end = digits + sizeof digits;
     std::string_view text;
-    if (const int32_t* value = std::get_if<int32_t>(&arg); value && (type == 'D' || type == 'U' || type == 'X')) {
+    if (const int32_t* value = std::get_if<int32_t>(&arg);
+        value && (type == 'D' || type == 'U' || type == 'X')) {
       const bool negative = type == 'D' && *value < 0;
-      const uint32_t magnitude = negative ? 0u - static_cast<uint32_t>(*value)
-                                          : static_cast<uint32_t>(*value);
+      const uint32_t magnitude =
+          negative ? 0u - static_cast<uint32_t>(*value) : static_cast<uint32_t>(*value);
       char* first = WriteDigits(magnitude, type == 'X' ? 16 : 10, end);
       if (has_precision && precision < 16) {
         while (end - first < static_cast<ptrdiff_t>(precision)) *--first = '0';
@@ -155,7 +156,7 @@ void AppendFilledTemplate(std::string& out, std::string_view tmpl, std::span<con
                           const LeadBytes& lead) {
   const size_t start = out.size();
   try {
-    size_t expected = tmpl.size();
+    size_t expected = tmpl.size() + tmpl.size() / 4;
     for (const Argument& arg : args) {
       if (const auto* s = std::get_if<std::string_view>(&arg)) expected += s->size();
     }

@@ -136,8 +136,11 @@ TEST(FillTemplate, Errors) {
       {"%\x95\x5C", frame, Mismatch("%")},
       {"%s%\x95\x5C", frame, Missing("%")},
       // 31 bytes at most; a lead byte cut in half is left out; NUL ends it.
-      {"%000000000000000000000000000000000005d", frame, Mismatch("%000000000000000000000000000000")},
-      {"%1:\x95\x5C\x95\x5C\x95\x5C\x95\x5C\x95\x5C\x95\x5C\x95\x5C\x95\x5C\x95\x5C\x95\x5C\x95\x5C\x95\x5C\x95\x5C\x95\x5C",
+      {"%000000000000000000000000000000000005d", frame,
+       Mismatch("%000000000000000000000000000000")},
+      {"%1:"
+       "\x95\x5C\x95\x5C\x95\x5C\x95\x5C\x95\x5C\x95\x5C\x95\x5C\x95\x5C\x95\x5C\x95\x5C\x95\x5C"
+       "\x95\x5C\x95\x5C\x95\x5C",
        script, Mismatch("%1:")},
       {std::string_view("%\0d", 3), frame, Mismatch("%")},
   };
@@ -145,7 +148,7 @@ TEST(FillTemplate, Errors) {
 
   // 28 digits then a lead byte at byte 31: left out.
   EXPECT_EQ(ErrorOf("%0000000000000000000000000000\x95\x5C", frame),
-                    Mismatch("%0000000000000000000000000000"));
+            Mismatch("%0000000000000000000000000000"));
   // Without double-byte support the lead byte is an ordinary byte.
   EXPECT_EQ(ErrorOf("%\x95\x5C", frame, LeadBytes()), Mismatch("%\x95"));
   // The first failing directive decides.

@@ -92,7 +92,8 @@ void MakeSlideShow(const TStringList& files, const std::string& template_folder,
       throw EOutOfMemory();
     }
     int32_t position = 0;
-    for (const std::string& file : files) AppendImageLine(table, position++, NamePart(file, rules), lead);
+    for (const std::string& file : files)
+      AppendImageLine(table, position++, NamePart(file, rules), lead);
     const Argument args[] = {static_cast<int32_t>(files.size()), std::string_view(table)};
     std::string filled = FillTemplate(text, args, lead);
     std::string().swap(table);
@@ -111,7 +112,8 @@ std::string ReadStreamText(TFileStream& stream) {
   if (count <= 0) return {};
   std::string text;
   try {
-    if (static_cast<uint64_t>(count) > std::numeric_limits<size_t>::max() / 2) throw std::bad_alloc();
+    if (static_cast<uint64_t>(count) > std::numeric_limits<size_t>::max() / 2)
+      throw std::bad_alloc();
     text.resize(static_cast<size_t>(count));
   } catch (const std::exception&) {
     throw EOutOfMemory();

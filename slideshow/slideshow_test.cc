@@ -89,8 +89,7 @@ TEST_F(MakeSlideShowTest, MissingTemplateStopsAtItsStep) {
 TEST_F(MakeSlideShowTest, SubstitutionErrorLeavesThatOutputAndLaterOnesUntouched) {
   WriteFile(dir_ / "out/ss.js", "previous");
   WriteFile(dir_ / "template/ss.js", "%s");
-  EXPECT_EQ(ErrorOf({dir_ / "out/a.jpg"}),
-            "書式文字列 '%s' は正しくないか引数の型と一致しません");
+  EXPECT_EQ(ErrorOf({dir_ / "out/a.jpg"}), "書式文字列 '%s' は正しくないか引数の型と一致しません");
   EXPECT_EQ(ReadFile(dir_ / "out/frame.html"), "<title>a.jpg</title>");
   EXPECT_EQ(ReadFile(dir_ / "out/ss.js"), "previous");
   EXPECT_FALSE(Exists(dir_ / "out/nav.html"));
@@ -163,8 +162,7 @@ TEST(ImageLine, EscapesWhatWouldBreakTheScriptString) {
 TEST(TemplateFolder, BesideTheProgramFile) {
   EXPECT_EQ(TemplateFolder("/opt/skivora/skivora", kLinux), "/opt/skivora/template/");
   const PathRules windows{LeadBytes::CodePage932(), "\\:", '\\'};
-  EXPECT_EQ(TemplateFolder("C:\\\x95\x5C\\skivora.exe", windows),
-            "C:\\\x95\x5C\\template\\");
+  EXPECT_EQ(TemplateFolder("C:\\\x95\x5C\\skivora.exe", windows), "C:\\\x95\x5C\\template\\");
 }
 
 }  // namespace

@@ -39,7 +39,8 @@ inline ProgramResult RunProgram(const std::vector<std::string>& argv, const std:
   close(err_pipe[1]);
   ProgramResult result;
   // Read both pipes until they close (the outputs here are small).
-  for (auto [fd, text] : {std::pair{out_pipe[0], &result.out}, std::pair{err_pipe[0], &result.err}}) {
+  for (auto [fd, text] :
+       {std::pair{out_pipe[0], &result.out}, std::pair{err_pipe[0], &result.err}}) {
     char buffer[4096];
     ssize_t n;
     while ((n = read(fd, buffer, sizeof buffer)) > 0) text->append(buffer, static_cast<size_t>(n));

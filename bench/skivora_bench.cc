@@ -1,0 +1,155 @@
+// Benchmarks of the engine: template filling against memcpy, a large
+// generation with its peak memory, and argument resolution's scaling.
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "main/command_line.h"
+#include "slideshow/fill_template.h"
+#include "slideshow/slideshow.h"
+#include "tests/temp_dir.h"
+
+// Heap accounting, to report a generation's peak memory.
+namespace {
+std::atomic<size_t> g_heap_now{0}, g_heap_peak{0};
+}  // namespace
+
+void* operator new(size_t size) {
+  void* p = std::malloc(size ? size : 1);
+  if (!p) throw std::bad_alloc();
+  const size_t now = g_heap_now += malloc_usable_size(p);
+  size_t peak = g_heap_peak.load();
+  while (now > peak && !g_heap_peak.compare_exchange_weak(peak, now)) {
+  }
+  return p;
+}
+void operator delete(void* p) noexcept {
+  if (!p) return;
+  g_heap_now -= malloc_usable_size(p);
+  std::free(p);
+}
+void operator delete(void* p, size_t) noexcept { operator delete(p); }
+
+namespace skivora {
+namespace {
+
+constexpr size_t k16MiB = size_t{16} << 20;
+
+// 16 MiB of text with a directive about every KiB, shaped like "ss.js".
+const std::string& BigTemplate() {
+  static const std::string tmpl = [] {
+    std::string t;
+    t.reserve(k16MiB + 1024);
+    const std::string filler(1018, 'x');
+    for (int i = 0; t.size() < k16MiB; ++i) t += filler + (i % 2 ? "%1:s\n" : "%0:d\n");
+    t.resize(k16MiB);
+    return t;
+  }();
+  return tmpl;
+}
+
+void BM_Memcpy16MiB(benchmark::State& state) {
+  const std::string& src = BigTemplate();
+  std::string dst(src.size(), '\0');
+  for (auto _ : state) {
+    std::memcpy(dst.data(), src.data(), src.size());
+    benchmark::DoNotOptimize(dst.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * src.size()));
+}
+BENCHMARK(BM_Memcpy16MiB)->Unit(benchmark::kMillisecond);
+
+void BM_FillTemplate16MiB(benchmark::State& state) {
+  const std::string& tmpl = BigTemplate();
+  const Argument args[] = {int32_t{100000}, std::string_view("photo.jpg")};
+  const LeadBytes lead = LeadBytes::CodePage932();
+  for (auto _ : state) {
+    std::string out = FillTemplate(tmpl, args, lead);
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * tmpl.size()));
+}
+BENCHMARK(BM_FillTemplate16MiB)->Unit(benchmark::kMillisecond);
+
+// The same into a buffer kept from the last round, as the memcpy above: the
+// filling alone, without the kernel's cost of fresh pages.
+void BM_FillTemplate16MiBWarmBuffer(benchmark::State& state) {
+  const std::string& tmpl = BigTemplate();
+  const Argument args[] = {int32_t{100000}, std::string_view("photo.jpg")};
+  const LeadBytes lead = LeadBytes::CodePage932();
+  std::string out;
+  for (auto _ : state) {
+    out.clear();
+    AppendFilledTemplate(out, tmpl, args, lead);
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * tmpl.size()));
+}
+BENCHMARK(BM_FillTemplate16MiBWarmBuffer)->Unit(benchmark::kMillisecond);
+
+// One slideshow of 100,000 pictures, written to a temporary folder.
+void BM_MakeSlideShow100k(benchmark::State& state) {
+  testing::TempDir dir;
+  testing::WriteFile(dir / "template/frame.html", "<title>%s</title>");
+  testing::WriteFile(dir / "template/ss.js", "var images = new Array(%d);\n%s");
+  testing::WriteFile(dir / "template/nav.html", "<p>nav</p>");
+  const PathRules& rules = SystemPathRules();
+  TStringList files;
+  for (int i = 0; i < 100000; ++i)
+    files.push_back(dir / ("IMG_" + std::to_string(100000 + i) + ".jpg"));
+
+  size_t peak = 0;
+  for (auto _ : state) {
+    g_heap_peak = g_heap_now.load();
+    const size_t base = g_heap_now;
+    MakeSlideShow(files, dir / "template/", rules);
+    peak = std::max(peak, g_heap_peak - base);
+  }
+  const size_t output = std::filesystem::file_size(dir / "ss.js") +
+                        std::filesystem::file_size(dir / "frame.html") +
+                        std::filesystem::file_size(dir / "nav.html");
+  state.counters["output_MiB"] = static_cast<double>(output) / (1 << 20);
+  state.counters["peak_heap_MiB"] = static_cast<double>(peak) / (1 << 20);
+  state.counters["peak_per_output"] = static_cast<double>(peak) / static_cast<double>(output);
+}
+BENCHMARK(BM_MakeSlideShow100k)->Unit(benchmark::kMillisecond);
+
+// N arguments (typed in the wrong letter case) against a folder of 10,000 files.
+void BM_ResolveArguments(benchmark::State& state) {
+  static testing::TempDir dir;
+  static const bool made = [] {
+    for (int i = 0; i < 10000; ++i) {
+      testing::WriteFile(dir / ("IMG_" + std::to_string(10000 + i) + ".JPG"), "");
+    }
+    return true;
+  }();
+  benchmark::DoNotOptimize(made);
+  std::vector<std::string> arguments;
+  for (int64_t i = 0; i < state.range(0); ++i) {
+    arguments.push_back(dir / ("img_" + std::to_string(10000 + i % 10000) + ".jpg"));
+  }
+  for (auto _ : state) {
+    TDirectorySearch search;  // a command line's search: each folder is read once
+    for (const std::string& argument : arguments) {
+      benchmark::DoNotOptimize(ResolveFileName(argument, search));
+    }
+  }
+  state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_ResolveArguments)
+    ->Arg(2500)
+    ->Arg(10000)
+    ->Arg(40000)
+    ->Arg(160000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
+
+}  // namespace
+}  // namespace skivora
+
+BENCHMARK_MAIN();

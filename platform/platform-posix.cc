@@ -84,10 +84,15 @@ int64_t TFileStream::Position() const {
   return pos < 0 ? 0 : pos;
 }
 
-size_t TFileStream::Read(char* buffer, size_t count) {
+namespace {
+
+// Repeats `transfer` (read or write) until `count` bytes have gone, an error
+// occurs or nothing more moves; returns the count that went.
+template <typename Transfer>
+size_t TransferAll(size_t count, Transfer transfer) {
   size_t done = 0;
   while (done < count) {
-    const ssize_t n = read(handle_->fd, buffer + done, std::min<size_t>(count - done, INT_MAX));
+    const ssize_t n = transfer(done, std::min<size_t>(count - done, INT_MAX));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     done += static_cast<size_t>(n);
@@ -95,15 +100,16 @@ size_t TFileStream::Read(char* buffer, size_t count) {
   return done;
 }
 
+}  // namespace
+
+size_t TFileStream::Read(char* buffer, size_t count) {
+  return TransferAll(count,
+                     [&](size_t done, size_t n) { return read(handle_->fd, buffer + done, n); });
+}
+
 size_t TFileStream::Write(const char* buffer, size_t count) {
-  size_t done = 0;
-  while (done < count) {
-    const ssize_t n = write(handle_->fd, buffer + done, std::min<size_t>(count - done, INT_MAX));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += static_cast<size_t>(n);
-  }
-  return done;
+  return TransferAll(count,
+                     [&](size_t done, size_t n) { return write(handle_->fd, buffer + done, n); });
 }
 
 void TFileStream::Commit() {

@@ -1,25 +1,144 @@
-// The program's entry on Linux.
+// The program's entry on Linux.  When a display answers, the window shell
+// (a module beside the program file) runs the program; without one,
+// command-line mode generates headless and never loads the GUI libraries.
+#include <dlfcn.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include <clocale>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "main/command_line.h"
 #include "main/error_display.h"
+#include "main/qt/shell_module.h"
 #include "platform/platform.h"
+
+namespace skivora {
+namespace {
+
+struct LibraryCloser {
+  void operator()(void* library) const { dlclose(library); }
+};
+using Library = std::unique_ptr<void, LibraryCloser>;
+
+struct FdCloser {
+  void operator()(int* fd) const {
+    close(*fd);
+    delete fd;
+  }
+};
+
+// True when an X server answers at $DISPLAY.  libxcb is loaded only to ask.
+bool XServerAnswers() {
+  const char* display = std::getenv("DISPLAY");
+  if (!display || !*display) return false;
+  const Library xcb(dlopen("libxcb.so.1", RTLD_NOW | RTLD_LOCAL));
+  if (!xcb) return false;
+  using Connect = void* (*)(const char*, int*);
+  using HasError = int (*)(void*);
+  using Disconnect = void (*)(void*);
+  const auto connect = reinterpret_cast<Connect>(dlsym(xcb.get(), "xcb_connect"));
+  const auto has_error = reinterpret_cast<HasError>(dlsym(xcb.get(), "xcb_connection_has_error"));
+  const auto disconnect = reinterpret_cast<Disconnect>(dlsym(xcb.get(), "xcb_disconnect"));
+  if (!connect || !has_error || !disconnect) return false;
+  // xcb_connect never returns null; a failed connection reports its error
+  // and still has to be disconnected.
+  const std::unique_ptr<void, Disconnect> connection(connect(nullptr, nullptr), disconnect);
+  return has_error(connection.get()) == 0;
+}
+
+// True when a Wayland compositor accepts a connection at $WAYLAND_DISPLAY.
+bool WaylandAnswers() {
+  const char* name = std::getenv("WAYLAND_DISPLAY");
+  if (!name || !*name) return false;
+  std::string path = name;
+  if (path[0] != '/') {
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (!runtime || !*runtime) return false;
+    path = std::string(runtime) + "/" + path;
+  }
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  if (path.size() >= sizeof address.sun_path) return false;
+  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return false;
+  const std::unique_ptr<int, FdCloser> owner(new int(fd));
+  return connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+}
+
+// The display the window can go to, if any.  Qt's offscreen platform, when
+// asked for by name, counts as one (it draws into memory).
+std::optional<DisplayKind> AnsweringDisplay() {
+  const char* platform = std::getenv("QT_QPA_PLATFORM");
+  if (platform && std::strncmp(platform, "offscreen", 9) == 0) return DisplayKind::kOffscreen;
+  if (XServerAnswers()) return DisplayKind::kX11;
+  if (WaylandAnswers()) return DisplayKind::kWayland;
+  return std::nullopt;
+}
+
+void PrintError(std::string_view message) {
+  const std::string line = ErrorLine(DisplayText(message, SystemPathRules().lead_bytes));
+  std::fwrite(line.data(), 1, line.size(), stderr);
+}
+
+// Runs the program in the window shell.  Returns nothing when the shell
+// cannot run, after saying why in `why`.
+std::optional<int> RunWindowShell(int argc, char** argv, DisplayKind display, std::string& why) {
+  const std::string program = ProgramFilePath();
+  const std::string module =
+      std::string(DirectoryPart(program, SystemPathRules())) + kShellModuleName;
+  // The module stays loaded until the process ends: Qt registers exit
+  // handlers that point into it.
+  void* library = dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+  const Library owner(library);
+  if (!library) {
+    why = dlerror();
+    return std::nullopt;
+  }
+  const auto shell_main = reinterpret_cast<ShellMain*>(dlsym(library, kShellMainName));
+  if (!shell_main) {
+    why = dlerror();
+    return std::nullopt;
+  }
+  const int code = shell_main(argc, argv, display);
+  if (code == kNoWindowSystem) {
+    why = "Wayland";
+    return std::nullopt;
+  }
+  return code;
+}
+
+// Command-line mode without a window: each error goes to standard error.
+int RunHeadless(const std::vector<std::string>& arguments) {
+  const bool ok = RunReportingErrors([&] { GenerateFromArguments(arguments); },
+                                     [](const Exception& error) { PrintError(error.Message()); });
+  return ok ? 0 : 1;
+}
+
+}  // namespace
+}  // namespace skivora
 
 int main(int argc, char** argv) {
   using namespace skivora;
   std::setlocale(LC_ALL, "");
   // Arguments are taken from argv as bytes, whatever their encoding.
   const std::vector<std::string> arguments(argv + 1, argv + argc);
-  if (arguments.empty()) return 0;
 
-  const bool ok = RunReportingErrors([&] { GenerateFromArguments(arguments); },
-                                     [](const Exception& error) {
-                                       const std::string line = ErrorLine(DisplayText(
-                                           error.Message(), SystemPathRules().lead_bytes));
-                                       std::fwrite(line.data(), 1, line.size(), stderr);
-                                     });
-  return ok ? 0 : 1;
+  std::string why;
+  if (const auto display = AnsweringDisplay()) {
+    if (const auto code = RunWindowShell(argc, argv, *display, why)) return *code;
+  }
+  if (!arguments.empty()) return RunHeadless(arguments);
+  // Interactive mode needs the window.
+  PrintError(why.empty() ? std::string("ディスプレイに接続できないため、ウィンドウを開けません")
+                         : "ウィンドウを開けません (" + why + ")");
+  return 1;
 }

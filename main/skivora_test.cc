@@ -62,10 +62,12 @@ TEST_F(ProgramTest, WritesTheSlideshowBesideTheFirstFileAndPrintsNothing) {
   EXPECT_EQ(ReadFile(dir_ / "pics/nav.html"), "nav 100%");
 }
 
-TEST_F(ProgramTest, NoArgumentsWritesNothing) {
+TEST_F(ProgramTest, NoArgumentsWithoutADisplaySaysSoAndWritesNothing) {
+  // Interactive mode needs the window: one line on standard error, exit code 1.
   const ProgramResult r = Run({}, dir_.Path());
-  EXPECT_EQ(r.exit_code, 0);
-  EXPECT_EQ(r.out + r.err, "");
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "skivora: ディスプレイに接続できないため、ウィンドウを開けません.\n");
   EXPECT_FALSE(Exists(dir_ / "frame.html"));
 }
 

@@ -1,0 +1,36 @@
+// The application's error display in the window shell: a modal message box,
+// and in command-line mode also a line on standard error.
+#ifndef SKIVORA_MAIN_QT_ERROR_BOX_H_
+#define SKIVORA_MAIN_QT_ERROR_BOX_H_
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include "slideshow/errors.h"
+
+namespace skivora {
+
+// The text of the box for `error`: its message with the "." rule, the fixed
+// text from UTF-8 and the path or excerpt from the locale's encoding.
+QString ErrorBoxText(const Exception& error);
+
+class TErrorBox {
+ public:
+  explicit TErrorBox(bool command_line_mode) : command_line_mode_(command_line_mode) {}
+
+  // The window that is disabled and taken out of the above layer while a box
+  // is up.
+  void SetMainWindow(QWidget* window) { main_window_ = window; }
+
+  // Shows `error` and returns once the user has dismissed it.
+  void Show(const Exception& error);
+
+ private:
+  bool command_line_mode_;
+  QPointer<QWidget> main_window_;
+};
+
+}  // namespace skivora
+
+#endif  // SKIVORA_MAIN_QT_ERROR_BOX_H_

@@ -1,0 +1,294 @@
+#include "main/qt/main_form.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QProcess>
+#include <QTest>
+#include <QTimer>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+
+#include "main/error_display.h"
+#include "main/qt/application.h"
+#include "platform/platform.h"
+#include "tests/temp_dir.h"
+
+namespace skivora {
+namespace {
+
+using testing::Exists;
+using testing::ReadFile;
+using testing::WriteFile;
+
+QUrl FileUrl(const std::string& path) {
+  return QUrl::fromEncoded(QByteArray("file://") +
+                           QByteArray::fromStdString(path).toPercentEncoding("/"));
+}
+
+// Delivers a drop to `window` as the window system does: a drag-enter event
+// first, then, if the window accepted it, the drop.  The source offers a move
+// and a copy.  Returns the action the window took, IgnoreAction when it
+// refused.
+Qt::DropAction Drop(QWidget& window, const QList<QUrl>& urls) {
+  QMimeData data;
+  data.setUrls(urls);
+  const Qt::DropActions offered = Qt::MoveAction | Qt::CopyAction;
+  QDragEnterEvent enter(QPoint(120, 90), offered, &data, Qt::LeftButton, Qt::NoModifier);
+  enter.setDropAction(Qt::MoveAction);
+  QApplication::sendEvent(&window, &enter);
+  if (!enter.isAccepted()) return Qt::IgnoreAction;
+  QDropEvent drop(QPointF(120, 90), offered, &data, Qt::LeftButton, Qt::NoModifier);
+  drop.setDropAction(enter.dropAction());
+  QApplication::sendEvent(&window, &drop);
+  return drop.isAccepted() ? drop.dropAction() : Qt::IgnoreAction;
+}
+
+QWidget* FindMainForm() {
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    if (widget->objectName() == QLatin1String("MainForm")) return widget;
+  }
+  return nullptr;
+}
+
+// What a test saw of an error box and of the main window while it was up.
+struct SeenBox {
+  QString title, text;
+  QMessageBox::Icon icon = QMessageBox::NoIcon;
+  QMessageBox::StandardButtons buttons;
+  bool has_parent = true;
+  bool form_visible = false, form_enabled = false, form_above = false;
+  QString x11_state;  // the main window's _NET_WM_STATE, on xcb only
+};
+
+bool OnX11() { return QGuiApplication::platformName() == QLatin1String("xcb"); }
+
+// _NET_WM_STATE of the window as the window manager has set it.
+QString NetWmState(const QWidget& window) {
+  QProcess xprop;
+  xprop.start(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(window.winId()),
+                                        QStringLiteral("_NET_WM_STATE")});
+  xprop.waitForFinished(5000);
+  return QString::fromUtf8(xprop.readAllStandardOutput());
+}
+
+// Waits, up to two seconds, for the main window's _NET_WM_STATE to hold
+// _NET_WM_STATE_ABOVE or not; returns the last state read.
+QString AwaitAbove(const QWidget& window, bool above) {
+  QString state;
+  (void)QTest::qWaitFor(
+      [&] {
+        state = NetWmState(window);
+        return state.contains(QLatin1String("_NET_WM_STATE_ABOVE")) == above;
+      },
+      2000);
+  return state;
+}
+
+// Watches for the next error box while the test goes on; dismisses it with
+// its OK button once it has been looked at.
+class BoxWatcher {
+ public:
+  BoxWatcher() {
+    QObject::connect(&timer_, &QTimer::timeout, [this] { Look(); });
+    timer_.start(10);
+  }
+  // Waits up to five seconds for a box to have been seen and dismissed.
+  std::optional<SeenBox> Wait() {
+    (void)QTest::qWaitFor([this] { return seen_.has_value(); }, 5000);
+    return seen_;
+  }
+
+ private:
+  void Look() {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box || seen_) return;
+    SeenBox seen;
+    seen.title = box->windowTitle();
+    seen.text = box->text();
+    seen.icon = box->icon();
+    seen.buttons = box->standardButtons();
+    seen.has_parent = box->parentWidget() != nullptr;
+    if (QWidget* form = FindMainForm()) {
+      seen.form_visible = form->isVisible();
+      seen.form_enabled = form->isEnabled();
+      seen.form_above = form->windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint);
+      if (OnX11() && form->isVisible()) seen.x11_state = AwaitAbove(*form, false);
+    }
+    seen_ = seen;
+    timer_.stop();
+    box->button(QMessageBox::Ok)->click();
+  }
+
+  QTimer timer_;
+  std::optional<SeenBox> seen_;
+};
+
+class MainFormTest : public ::testing::Test {
+ protected:
+  // The text the box shows and the line standard error gets for `error`.
+  static QString BoxText(const Exception& error) {
+    return QString::fromStdString(DisplayText(error.Message(), SystemPathRules().lead_bytes));
+  }
+
+  testing::TempDir dir_;
+};
+
+TEST_F(MainFormTest, WindowHasItsSettings) {
+  TErrorBox errors(false);
+  TMainForm form({}, errors);
+  EXPECT_FALSE(form.isVisible());
+  EXPECT_NE(form.windowHandle(), nullptr);  // the system window exists before it is shown
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+
+  EXPECT_EQ(form.windowTitle(), "Skivora");
+  EXPECT_EQ(form.size(), QSize(240, 180));
+  EXPECT_EQ(form.minimumSize(), QSize(240, 180));
+  EXPECT_EQ(form.maximumSize(), QSize(240, 180));
+  const Qt::WindowFlags flags = form.windowFlags();
+  EXPECT_TRUE(flags.testFlag(Qt::WindowStaysOnTopHint));
+  EXPECT_TRUE(flags.testFlag(Qt::WindowMinimizeButtonHint));
+  EXPECT_TRUE(flags.testFlag(Qt::WindowCloseButtonHint));
+  EXPECT_FALSE(flags.testFlag(Qt::WindowMaximizeButtonHint));
+  EXPECT_TRUE(form.acceptDrops());
+  EXPECT_TRUE(form.findChildren<QWidget*>().isEmpty());
+  EXPECT_EQ(form.backgroundRole(), QPalette::Button);
+  EXPECT_TRUE(form.autoFillBackground());
+  EXPECT_EQ(form.font().family(), QStringLiteral("ＭＳ Ｐゴシック"));
+  EXPECT_EQ(form.font().pixelSize(), 15);
+  const QIcon icon = form.windowIcon();
+  EXPECT_EQ(icon.availableSizes(), (QList<QSize>{QSize(16, 16), QSize(32, 32)}));
+  if (!OnX11()) {
+    EXPECT_EQ(form.frameGeometry().topLeft(), QPoint(498, 257));
+  }
+}
+
+TEST_F(MainFormTest, DropBecomesOneFileListInItsOrder) {
+  // Names with a space, in UTF-8, in Shift-JIS bytes (not UTF-8), and a
+  // folder; the outputs go beside the first.
+  const std::string sjis_folder = dir_ / "\x83\x65\x83X\x83g";  // "テスト" in Shift-JIS
+  const std::string first = sjis_folder + "/a b.jpg";
+  const std::string utf8 = dir_ / "写真.jpg";
+  const std::string folder = dir_ / "sub";
+  WriteFile(first, "");
+  WriteFile(utf8, "");
+  WriteFile(folder + "/x.jpg", "");
+
+  TErrorBox errors(false);
+  TMainForm form({}, errors);
+  form.show();
+  const Qt::DropAction action =
+      Drop(form, {FileUrl(first), QUrl(QStringLiteral("https://example.com/x.jpg")), FileUrl(utf8),
+                  FileUrl(folder)});
+  EXPECT_EQ(action, Qt::CopyAction);  // never a move, which would delete the files
+  EXPECT_EQ(ReadFile(sjis_folder + "/frame.html"), "first=a b.jpg\n");
+  EXPECT_EQ(ReadFile(sjis_folder + "/ss.js"),
+            "3\nimages[0] = \"a b.jpg\";\r\nimages[1] = \"写真.jpg\";\r\n"
+            "images[2] = \"sub\";\r\n");
+  EXPECT_EQ(ReadFile(sjis_folder + "/nav.html"), "nav\n");
+
+  // A drag holding nothing local is refused.
+  EXPECT_EQ(Drop(form, {QUrl(QStringLiteral("https://example.com/x.jpg"))}), Qt::IgnoreAction);
+}
+
+TEST_F(MainFormTest, FailedDropShowsTheBoxAndTheWindowGoesOnWaiting) {
+  WriteFile(dir_ / "a.jpg", "");
+  WriteFile(dir_ / "b.jpg", "");
+  TErrorBox errors(false);
+  TMainForm form({}, errors);
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  if (OnX11()) {
+    ASSERT_TRUE(AwaitAbove(form, true).contains("_NET_WM_STATE_ABOVE"));
+  }
+
+  ::testing::internal::CaptureStderr();
+  const std::string missing = dir_ / "missing/a.jpg";
+  BoxWatcher watcher;
+  EXPECT_EQ(Drop(form, {FileUrl(missing)}), Qt::CopyAction);
+  const std::optional<SeenBox> box = watcher.Wait();
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");  // the box alone in interactive mode
+
+  ASSERT_TRUE(box.has_value());
+  EXPECT_EQ(box->title, "Skivora");
+  EXPECT_EQ(box->text, BoxText(EFCreateError(dir_ / "missing/frame.html")));
+  EXPECT_TRUE(box->text.endsWith(QStringLiteral("せん.")));
+  EXPECT_EQ(box->icon, QMessageBox::Critical);
+  EXPECT_EQ(box->buttons, QMessageBox::Ok);
+  EXPECT_FALSE(box->has_parent);
+  EXPECT_TRUE(box->form_visible);
+  EXPECT_FALSE(box->form_enabled);
+  EXPECT_FALSE(box->form_above);
+  if (OnX11()) {
+    EXPECT_FALSE(box->x11_state.contains("_NET_WM_STATE_ABOVE")) << box->x11_state.toStdString();
+  }
+
+  // Both restored; the window takes the next drops, and the second of two
+  // drops into one folder replaces the outputs of the first.
+  EXPECT_TRUE(form.isVisible());
+  EXPECT_TRUE(form.isEnabled());
+  EXPECT_TRUE(form.windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint));
+  if (OnX11()) {
+    EXPECT_TRUE(AwaitAbove(form, true).contains("_NET_WM_STATE_ABOVE"));
+  }
+  EXPECT_EQ(Drop(form, {FileUrl(dir_ / "a.jpg"), FileUrl(dir_ / "b.jpg")}), Qt::CopyAction);
+  EXPECT_EQ(ReadFile(dir_ / "frame.html"), "first=a.jpg\n");
+  EXPECT_EQ(Drop(form, {FileUrl(dir_ / "b.jpg")}), Qt::CopyAction);
+  EXPECT_EQ(ReadFile(dir_ / "frame.html"), "first=b.jpg\n");
+  EXPECT_EQ(ReadFile(dir_ / "ss.js"), "1\nimages[0] = \"b.jpg\";\r\n");
+}
+
+// Counts the main window's show events and notes whether it was visible
+// when the event loop first took a turn.
+class ShowCounter : public QObject {
+ public:
+  int shows = 0;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Show && watched->objectName() == QLatin1String("MainForm")) {
+      ++shows;
+    }
+    return false;
+  }
+};
+
+TEST_F(MainFormTest, CommandLineModeGeneratesShowsTheWindowAndEnds) {
+  WriteFile(dir_ / "pics/a.jpg", "");
+  ShowCounter counter;
+  qApp->installEventFilter(&counter);
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(RunApplication({dir_ / "pics/A.JPG", dir_ / "pics/*.jpg"}), 0);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  qApp->removeEventFilter(&counter);
+  EXPECT_EQ(counter.shows, 1);
+  EXPECT_EQ(FindMainForm(), nullptr);
+  EXPECT_EQ(ReadFile(dir_ / "pics/ss.js"),
+            "2\nimages[0] = \"a.jpg\";\r\nimages[1] = \"a.jpg\";\r\n");
+}
+
+TEST_F(MainFormTest, CommandLineFailureShowsTheBoxBeforeTheWindowAndExitsWithOne) {
+  const std::string missing = dir_ / "missing/a.jpg";
+  ::testing::internal::CaptureStderr();
+  BoxWatcher watcher;
+  const int code = RunApplication({missing});
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  const std::optional<SeenBox> box = watcher.Wait();
+  EXPECT_EQ(code, 1);
+  const EFCreateError error(dir_ / "missing/frame.html");
+  EXPECT_EQ(err, ErrorLine(DisplayText(error.Message(), SystemPathRules().lead_bytes)));
+  ASSERT_TRUE(box.has_value());
+  EXPECT_EQ(box->text, BoxText(error));
+  EXPECT_FALSE(box->form_visible);  // shown during creation, before the window
+}
+
+}  // namespace
+}  // namespace skivora

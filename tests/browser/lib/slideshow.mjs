@@ -1,0 +1,122 @@
+// Makes slideshows with the real program: solid-colour pictures in a fresh
+// folder, then `skivora` run on them, as a user would.
+import { execFileSync } from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { fileURLToPath, pathToFileURL } from 'node:url';
+import { solidPng } from './png.mjs';
+
+export const ROOT = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../../..');
+export const PROGRAM = process.env.SKIVORA_PROGRAM || path.join(ROOT, 'build/bin/skivora');
+
+// Distinct colours, far enough apart to tell in a screenshot.
+const PALETTE = [
+  [220, 40, 40], [40, 170, 70], [50, 90, 230], [230, 200, 40], [200, 60, 200], [40, 200, 210],
+  [240, 130, 30], [130, 80, 40], [150, 220, 90], [250, 250, 250], [120, 120, 250], [250, 150, 170],
+];
+export function colour(i) {
+  return PALETTE[i % PALETTE.length];
+}
+
+// Bytes of `text` in code page 932, the way the Windows program gets names.
+let cp932 = null;
+export function cp932Bytes(text) {
+  if (!cp932) {
+    cp932 = new Map();
+    const decoder = new TextDecoder('shift_jis', { fatal: true });
+    for (const lead of [...range(0x81, 0x9f), ...range(0xe0, 0xfc)]) {
+      for (const trail of [...range(0x40, 0x7e), ...range(0x80, 0xfc)]) {
+        try {
+          const char = decoder.decode(Uint8Array.of(lead, trail));
+          if (!cp932.has(char)) cp932.set(char, [lead, trail]);
+        } catch {}
+      }
+    }
+  }
+  const bytes = [];
+  for (const char of text) {
+    if (char.codePointAt(0) < 0x80) bytes.push(char.codePointAt(0));
+    else if (cp932.has(char)) bytes.push(...cp932.get(char));
+    else throw new Error(`${char} has no code page 932 form`);
+  }
+  return Buffer.from(bytes);
+}
+
+function range(first, last) {
+  return Array.from({ length: last - first + 1 }, (_, i) => first + i);
+}
+
+// A scratch area for one test file, removed by cleanup().
+export class Workshop {
+  constructor() {
+    this.base = fs.mkdtempSync(path.join(os.tmpdir(), 'skivora-browser-'));
+    this.serial = 0;
+  }
+
+  cleanup() {
+    fs.rmSync(this.base, { recursive: true, force: true });
+  }
+
+  // Writes the pictures ({ name, size: [w, h], colour }) into a new folder and
+  // runs the program on them.  With set 'shift_jis' the program sees the names
+  // as code-page-932 bytes and fills the Shift_JIS template set, as the
+  // Windows program does; the pictures stay under their Unicode names, which
+  // is how the browser on Windows finds them.
+  make(pictures, { set = 'utf-8' } = {}) {
+    const dir = path.join(this.base, `show${++this.serial}`);
+    fs.mkdirSync(dir);
+    for (const p of pictures) {
+      const [w, h] = p.size || [64, 48];
+      fs.writeFileSync(path.join(dir, p.name), solidPng(w, h, p.colour));
+    }
+    if (set === 'utf-8') {
+      execFileSync(PROGRAM, pictures.map((p) => path.join(dir, p.name)), { cwd: dir });
+    } else if (set === 'shift_jis') {
+      const { program, env } = this.shiftJisProgram();
+      // Arguments as raw bytes: xargs hands them over unchanged.
+      const args = pictures.map((p) => Buffer.concat([Buffer.from(dir + '/'), cp932Bytes(p.name)]));
+      execFileSync('xargs', ['-0', program], {
+        input: Buffer.concat(args.flatMap((a) => [a, Buffer.from([0])])),
+        env: { ...process.env, ...env },
+        cwd: dir,
+      });
+    } else {
+      throw new Error(`no template set ${set}`);
+    }
+    return { dir, url: pathToFileURL(path.join(dir, 'frame.html')).href, pictures };
+  }
+
+  // A copy of the program with the Shift_JIS template set beside it, made by
+  // the build's own template step, and a Shift_JIS locale for it to run in
+  // (that is where it learns the lead bytes).
+  shiftJisProgram() {
+    if (this.sjis) return this.sjis;
+    const bin = path.join(this.base, 'sjis-bin');
+    fs.mkdirSync(path.join(bin, 'template'), { recursive: true });
+    fs.copyFileSync(fs.realpathSync(PROGRAM), path.join(bin, 'skivora'));
+    fs.chmodSync(path.join(bin, 'skivora'), 0o755);
+    for (const name of ['frame.html', 'ss.js', 'nav.html']) {
+      execFileSync('cmake', [
+        `-DIN=${path.join(ROOT, 'template', name)}`,
+        `-DOUT=${path.join(bin, 'template', name)}`,
+        '-DENCODING=shift_jis',
+        '-P', path.join(ROOT, 'cmake/Templates.cmake'),
+      ]);
+    }
+    const locales = path.join(this.base, 'locales');
+    fs.mkdirSync(locales);
+    try {
+      // -c: glibc calls this charmap not ASCII-compatible (0x5C) and exits 1.
+      execFileSync('localedef', ['-c', '-f', 'SHIFT_JIS', '-i', 'ja_JP', path.join(locales, 'ja_JP.SJIS')],
+        { stdio: 'pipe' });
+    } catch (e) {
+      if (!fs.existsSync(path.join(locales, 'ja_JP.SJIS', 'LC_CTYPE'))) throw e;
+    }
+    this.sjis = {
+      program: path.join(bin, 'skivora'),
+      env: { LOCPATH: locales, LC_ALL: 'ja_JP.SJIS' },
+    };
+    return this.sjis;
+  }
+}

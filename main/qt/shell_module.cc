@@ -2,9 +2,9 @@
 #include <QApplication>
 #include <QByteArray>
 #include <QDir>
-#include <QFileInfo>
 #include <QLibraryInfo>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -47,6 +47,13 @@ extern "C" __attribute__((visibility("default"))) int SkivoraShellMain(
   const std::vector<std::string> arguments(argv + 1, argv + argc);
   int qt_argc = 1;
   char* qt_argv[] = {argv[0], nullptr};
+  // Nothing but the program's own errors goes to standard error: Qt's notes
+  // about its environment (a missing runtime folder, say) are dropped.
+  qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+    if (type == QtCriticalMsg || type == QtFatalMsg) {
+      std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+    }
+  });
   QApplication application(qt_argc, qt_argv);
   skivora::SetUpApplication();
   return skivora::RunApplication(arguments);

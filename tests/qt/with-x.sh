@@ -23,7 +23,7 @@ trap cleanup EXIT
 # Xvfb picks a free display itself and writes its number to the pipe.
 fifo_dir=$(mktemp -d)
 mkfifo "$fifo_dir/display"
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$fifo_dir/display" >/dev/null 2>&1 &
+Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -noreset 3>"$fifo_dir/display" >/dev/null 2>&1 &
 xvfb_pid=$!
 read -r number <"$fifo_dir/display"
 export DISPLAY=":$number"

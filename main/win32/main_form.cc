@@ -1,0 +1,136 @@
+#include "main/win32/main_form.h"
+
+#include "main/command_line.h"
+#include "platform/platform.h"
+#include "slideshow/slideshow.h"
+
+namespace skivora {
+
+namespace {
+
+// Releases a drop with DragFinish when it goes out of scope.
+class DropRelease {
+ public:
+  explicit DropRelease(HDROP drop) : drop_(drop) {}
+  ~DropRelease() { DragFinish(drop_); }
+  DropRelease(const DropRelease&) = delete;
+  DropRelease& operator=(const DropRelease&) = delete;
+
+ private:
+  HDROP drop_;
+};
+
+HFONT CreateFormFont() {
+  return CreateFontW(FormLayout::kFontHeight, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
+                     SHIFTJIS_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                     DEFAULT_PITCH | FF_DONTCARE, kMainFormFont);
+}
+
+}  // namespace
+
+TMainForm::Generator TMainForm::DefaultGenerator() {
+  return [](const TStringList& files) { MakeSlideShow(files); };
+}
+
+TMainForm::TMainForm(TApplication& application, std::vector<std::string> arguments,
+                     Generator generate)
+    : application_(application),
+      arguments_(std::move(arguments)),
+      generate_(std::move(generate)),
+      font_{CreateFormFont()},
+      class_(application.Instance(), kMainFormClass, WindowProc,
+             reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1))) {
+  // The stored position is the outer frame's; the outer size follows from
+  // the client size and the frame.  Sizes are pixels: no scaling for the
+  // screen's resolution.
+  RECT frame{0, 0, FormLayout::kClientWidth, FormLayout::kClientHeight};
+  AdjustWindowRectEx(&frame, FormLayout::kStyle, FALSE, 0);
+  window_.Reset(CreateWindowExW(0, kMainFormClass, kApplicationTitle, FormLayout::kStyle,
+                                FormLayout::kLeft, FormLayout::kTop, frame.right - frame.left,
+                                frame.bottom - frame.top, application.Handle(), nullptr,
+                                application.Instance(), this));
+  SetWindowPos(Handle(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  if (HMENU menu = GetSystemMenu(Handle(), FALSE)) {
+    EnableMenuItem(menu, SC_MAXIMIZE, MF_BYCOMMAND | MF_GRAYED);
+    EnableMenuItem(menu, SC_SIZE, MF_BYCOMMAND | MF_GRAYED);
+  }
+  application_.SetMainForm(this);
+  generation_failed_ = !application_.HandleErrors([this] { FormCreate(); });
+}
+
+TMainForm::~TMainForm() { application_.SetMainForm(nullptr); }
+
+void TMainForm::FormCreate() {
+  DragAcceptFiles(Handle(), TRUE);
+  if (arguments_.empty()) return;
+  TStringList files;
+  TDirectorySearch search;
+  for (const std::string& argument : arguments_) files.push_back(ResolveFileName(argument, search));
+  generate_(files);
+}
+
+void TMainForm::FormShow() {
+  if (!arguments_.empty()) Close();
+}
+
+void TMainForm::Show(int show_command) {
+  application_.HandleErrors([this] { FormShow(); });
+  const bool maximized = show_command == SW_SHOWMAXIMIZED;
+  ShowWindow(Handle(), maximized ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL);
+}
+
+void TMainForm::Close() { application_.Terminate(); }
+
+void TMainForm::WMDropFiles(HDROP drop) {
+  TStringList files;
+  const DropRelease release(drop);  // released before the list, also on an error
+  const UINT count = DragQueryFileA(drop, 0xFFFFFFFF, nullptr, 0);
+  files.reserve(count);
+  for (UINT i = 0; i < count; ++i) {
+    // Each path gets the room it needs: a path longer than 259 bytes is
+    // taken whole.
+    std::string path(DragQueryFileA(drop, i, nullptr, 0) + 1, '\0');
+    DragQueryFileA(drop, i, path.data(), static_cast<UINT>(path.size()));
+    path.resize(path.find('\0'));
+    files.push_back(std::move(path));
+  }
+  generate_(files);
+}
+
+LRESULT CALLBACK TMainForm::WindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_NCCREATE) {
+    const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lparam);
+    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+  }
+  auto* self = reinterpret_cast<TMainForm*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+  if (self && self->Handle() == window) {
+    try {
+      return self->Dispatch(message, wparam, lparam);
+    } catch (...) {
+      return 0;  // nothing may unwind through the system's frames
+    }
+  }
+  return DefWindowProcW(window, message, wparam, lparam);
+}
+
+LRESULT TMainForm::Dispatch(UINT message, WPARAM wparam, LPARAM lparam) {
+  switch (message) {
+    case WM_DROPFILES:
+      application_.HandleErrors([this, wparam] { WMDropFiles(reinterpret_cast<HDROP>(wparam)); });
+      return 0;
+    case WM_SYSCOMMAND:
+      if ((wparam & 0xFFF0) == SC_MINIMIZE) {
+        application_.Minimize();
+        return 0;
+      }
+      break;
+    case WM_CLOSE:
+      Close();
+      return 0;
+    case WM_GETFONT:
+      return reinterpret_cast<LRESULT>(font_.handle);
+  }
+  return DefWindowProcW(Handle(), message, wparam, lparam);
+}
+
+}  // namespace skivora

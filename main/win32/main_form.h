@@ -1,0 +1,85 @@
+// The program's one window: a small topmost drop target.
+#ifndef SKIVORA_MAIN_WIN32_MAIN_FORM_H_
+#define SKIVORA_MAIN_WIN32_MAIN_FORM_H_
+
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+// after windows.h
+#include <shellapi.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "main/win32/application.h"
+#include "slideshow/bytes.h"
+
+namespace skivora {
+
+// The window's stored settings.
+struct FormLayout {
+  static constexpr int kLeft = 498;
+  static constexpr int kTop = 257;
+  static constexpr int kClientWidth = 240;
+  static constexpr int kClientHeight = 180;
+  static constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
+  static constexpr int kFontHeight = -15;
+};
+inline constexpr wchar_t kMainFormClass[] = L"TMainForm";
+inline constexpr wchar_t kMainFormFont[] = L"ＭＳ Ｐゴシック";
+
+class TMainForm {
+ public:
+  // Makes a slideshow from a file list.
+  using Generator = std::function<void(const TStringList&)>;
+
+  // Creates the window, hidden and topmost, owned by the application window,
+  // then runs FormCreate.  `arguments` are the command-line arguments (none
+  // in interactive mode).
+  TMainForm(TApplication& application, std::vector<std::string> arguments,
+            Generator generate = DefaultGenerator());
+  ~TMainForm();
+  TMainForm(const TMainForm&) = delete;
+  TMainForm& operator=(const TMainForm&) = delete;
+
+  HWND Handle() const { return window_.Get(); }
+  // True when the command-line generation raised an error.
+  bool GenerationFailed() const { return generation_failed_; }
+
+  // Runs FormShow, then shows the window as `show_command` asks.
+  void Show(int show_command);
+  // Closing the main window ends the application.
+  void Close();
+
+  static Generator DefaultGenerator();
+
+ private:
+  static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+  LRESULT Dispatch(UINT message, WPARAM wparam, LPARAM lparam);
+
+  void FormCreate();
+  void FormShow();
+  void WMDropFiles(HDROP drop);
+
+  // Owns the window's font.
+  struct Font {
+    HFONT handle;
+    ~Font() {
+      if (handle) DeleteObject(handle);
+    }
+  };
+
+  TApplication& application_;
+  std::vector<std::string> arguments_;
+  Generator generate_;
+  Font font_;
+  WindowClass class_;
+  WindowHandle window_;
+  bool generation_failed_ = false;
+};
+
+}  // namespace skivora
+
+#endif  // SKIVORA_MAIN_WIN32_MAIN_FORM_H_

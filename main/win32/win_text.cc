@@ -1,0 +1,43 @@
+#include "main/win32/win_text.h"
+
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+
+#include <climits>
+
+namespace skivora {
+
+std::wstring Widen(std::string_view bytes, unsigned code_page) {
+  if (bytes.empty() || bytes.size() > INT_MAX) return {};
+  const int size = static_cast<int>(bytes.size());
+  const int n = MultiByteToWideChar(code_page, 0, bytes.data(), size, nullptr, 0);
+  if (n <= 0) return {};
+  std::wstring text(static_cast<size_t>(n), L'\0');
+  MultiByteToWideChar(code_page, 0, bytes.data(), size, text.data(), n);
+  return text;
+}
+
+std::string Narrow(std::wstring_view text, unsigned code_page) {
+  if (text.empty() || text.size() > INT_MAX) return {};
+  const int size = static_cast<int>(text.size());
+  const int n = WideCharToMultiByte(code_page, 0, text.data(), size, nullptr, 0, nullptr, nullptr);
+  if (n <= 0) return {};
+  std::string bytes(static_cast<size_t>(n), '\0');
+  WideCharToMultiByte(code_page, 0, text.data(), size, bytes.data(), n, nullptr, nullptr);
+  return bytes;
+}
+
+std::wstring ErrorBoxText(const Exception& error) {
+  std::wstring text = Widen(error.Text(), CP_UTF8);
+  if (const size_t hole = text.find(L"%s"); hole != std::wstring::npos) {
+    text.replace(hole, 2, Widen(error.Detail(), CP_ACP));
+  }
+  // Every character beyond ASCII begins with a byte above "." in any ANSI
+  // code page, so the rule reads the same on the UTF-16 text.
+  if (!text.empty() && text.back() > L'.') text += L'.';
+  return text;
+}
+
+}  // namespace skivora

@@ -1,0 +1,220 @@
+// The system services on Windows, through the ANSI forms of the Win32 API:
+// every path is bytes in the system's ANSI code page, as the rest of the
+// program holds it.
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+
+#include <algorithm>
+#include <atomic>
+#include <climits>
+#include <cstdio>
+
+#include "platform/platform.h"
+#include "slideshow/errors.h"
+
+namespace skivora {
+
+namespace {
+
+// Owns a handle from CreateFileA.
+class FileHandle {
+ public:
+  FileHandle() = default;
+  explicit FileHandle(HANDLE handle) : handle_(handle) {}
+  FileHandle(const FileHandle&) = delete;
+  FileHandle& operator=(const FileHandle&) = delete;
+  ~FileHandle() { Close(); }
+
+  bool Valid() const { return handle_ != INVALID_HANDLE_VALUE; }
+  HANDLE Get() const { return handle_; }
+  void Reset(HANDLE handle) {
+    Close();
+    handle_ = handle;
+  }
+  // Closes the handle now; false when the system reports a failure.
+  bool Close() {
+    if (!Valid()) return true;
+    const BOOL ok = CloseHandle(handle_);
+    handle_ = INVALID_HANDLE_VALUE;
+    return ok != FALSE;
+  }
+
+ private:
+  HANDLE handle_ = INVALID_HANDLE_VALUE;
+};
+
+// A name for a temporary file beside `path`, unique within this process; the
+// caller creates it with CREATE_NEW and asks again while it exists.
+std::string TemporaryName(const std::string& path) {
+  static std::atomic<unsigned> counter{0};
+  char suffix[40];
+  std::snprintf(suffix, sizeof suffix, ".~%lx-%x.tmp",
+                static_cast<unsigned long>(GetCurrentProcessId()), counter.fetch_add(1));
+  return path + suffix;
+}
+
+}  // namespace
+
+// ---- File streams ----------------------------------------------------------
+
+struct TFileStream::Handle {
+  FileHandle file;
+  std::string path;  // the output, for a replacing stream
+  std::string temp;  // the temporary file that becomes the output
+
+  ~Handle() {
+    file.Close();
+    if (!temp.empty()) DeleteFileA(temp.c_str());
+  }
+};
+
+TFileStream::TFileStream(std::unique_ptr<Handle> handle) : handle_(std::move(handle)) {}
+TFileStream::TFileStream(TFileStream&&) noexcept = default;
+TFileStream::~TFileStream() = default;
+
+TFileStream TFileStream::OpenRead(const std::string& path) {
+  // Others may read the template while it is open, but nobody may write it.
+  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) throw EFOpenError(path);
+  auto handle = std::make_unique<Handle>();
+  handle->file.Reset(file);
+  return TFileStream(std::move(handle));
+}
+
+TFileStream TFileStream::CreateReplacing(const std::string& path) {
+  // An existing output must be one this program could open for writing with
+  // no sharing: not read-only, not a folder, not open in another program.
+  // The rename alone would replace a read-only file, and an administrator's
+  // open would succeed on one.
+  if (const DWORD attributes = GetFileAttributesA(path.c_str());
+      attributes != INVALID_FILE_ATTRIBUTES) {
+    if (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) {
+      throw EFCreateError(path);
+    }
+    FileHandle probe(CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!probe.Valid()) throw EFCreateError(path);
+  }
+
+  auto handle = std::make_unique<Handle>();
+  for (;;) {
+    std::string temp = TemporaryName(path);
+    HANDLE file = CreateFileA(temp.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+      handle->file.Reset(file);
+      handle->temp = std::move(temp);
+      break;
+    }
+    const DWORD error = GetLastError();
+    if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) throw EFCreateError(path);
+  }
+  handle->path = path;
+  return TFileStream(std::move(handle));
+}
+
+int64_t TFileStream::Size() const {
+  LARGE_INTEGER size;
+  return GetFileSizeEx(handle_->file.Get(), &size) ? size.QuadPart : 0;
+}
+
+int64_t TFileStream::Position() const {
+  LARGE_INTEGER zero{};
+  LARGE_INTEGER position;
+  return SetFilePointerEx(handle_->file.Get(), zero, &position, FILE_CURRENT) ? position.QuadPart
+                                                                              : 0;
+}
+
+size_t TFileStream::Read(char* buffer, size_t count) {
+  size_t done = 0;
+  while (done < count) {
+    const auto request = static_cast<DWORD>(std::min<size_t>(count - done, INT_MAX));
+    DWORD n = 0;
+    if (!ReadFile(handle_->file.Get(), buffer + done, request, &n, nullptr) || n == 0) break;
+    done += n;
+  }
+  return done;
+}
+
+size_t TFileStream::Write(const char* buffer, size_t count) {
+  size_t done = 0;
+  while (done < count) {
+    const auto request = static_cast<DWORD>(std::min<size_t>(count - done, INT_MAX));
+    DWORD n = 0;
+    if (!WriteFile(handle_->file.Get(), buffer + done, request, &n, nullptr) || n == 0) break;
+    done += n;
+  }
+  return done;
+}
+
+void TFileStream::Commit() {
+  if (!handle_->file.Close()) throw EWriteError();
+  if (!MoveFileExA(handle_->temp.c_str(), handle_->path.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+    throw EFCreateError(handle_->path);
+  }
+  handle_->temp.clear();
+}
+
+// ---- Program and system ------------------------------------------------------
+
+std::string ProgramFilePath() {
+  // The buffer grows until the whole path fits: a path is never cut.
+  std::string path(MAX_PATH, '\0');
+  for (;;) {
+    const DWORD n = GetModuleFileNameA(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    if (n == 0) return {};
+    if (n < path.size()) {
+      path.resize(n);
+      return path;
+    }
+    if (path.size() >= 0x10000) return {};  // longer than any path the system allows
+    path.resize(path.size() * 2);
+  }
+}
+
+namespace {
+
+// The ANSI code page's lead bytes, when it has double-byte characters.
+LeadBytes SystemLeadBytes() {
+  LeadBytes lead;
+  CPINFO info;
+  if (!GetCPInfo(CP_ACP, &info) || info.MaxCharSize != 2) return lead;
+  for (size_t i = 0; i + 1 < MAX_LEADBYTES && info.LeadByte[i] != 0; i += 2) {
+    lead.AddRange(info.LeadByte[i], info.LeadByte[i + 1]);
+  }
+  return lead;
+}
+
+}  // namespace
+
+const PathRules& SystemPathRules() {
+  static const PathRules rules{SystemLeadBytes(), "\\:", '\\'};
+  return rules;
+}
+
+// ---- Directory search ----------------------------------------------------------
+
+// The system's search needs no cache: each argument is one FindFirstFileA.
+struct TDirectorySearch::Cache {};
+
+TDirectorySearch::TDirectorySearch() = default;
+TDirectorySearch::~TDirectorySearch() = default;
+
+std::optional<std::string> TDirectorySearch::FindFirst(const std::string& directory,
+                                                       const std::string& pattern) {
+  struct Search {
+    HANDLE handle;
+    ~Search() {
+      if (handle != INVALID_HANDLE_VALUE) FindClose(handle);
+    }
+  };
+  WIN32_FIND_DATAA entry;
+  const Search search{FindFirstFileA((directory + pattern).c_str(), &entry)};
+  if (search.handle == INVALID_HANDLE_VALUE) return std::nullopt;
+  return std::string(entry.cFileName);
+}
+
+}  // namespace skivora

@@ -1,0 +1,221 @@
+// The tests' probe: reads the Windows program's windows back through the
+// Win32 API and works them as a user would.  Prints key=value lines (UTF-8).
+//
+//   probe window             the main window's geometry, styles and stacking
+//   probe minimize           minimises it, then restores the program's button
+//   probe close              closes the main window
+//   probe box                reads the error box, then presses OK
+//   probe launch SHOW FILE COMMAND-LINE
+//                            starts a program with the show command SHOW; for
+//                            7 (minimised, not activated) reports whether FILE
+//                            exists while it waits, then restores it; else
+//                            reports the window, then closes it; then prints
+//                            the exit code
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+constexpr int kTimeoutMs = 20000;
+
+void Print(const std::string& key, const std::wstring& value) {
+  const int n = WideCharToMultiByte(CP_UTF8, 0, value.c_str(), -1, nullptr, 0, nullptr, nullptr);
+  std::string bytes(static_cast<size_t>(n > 0 ? n : 1), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, value.c_str(), -1, bytes.data(), n, nullptr, nullptr);
+  bytes.resize(bytes.size() - 1);
+  const std::string line = key + "=" + bytes + "\n";
+  DWORD written = 0;
+  WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), line.data(), static_cast<DWORD>(line.size()), &written,
+            nullptr);
+}
+void Print(const std::string& key, long long value) { Print(key, std::to_wstring(value)); }
+
+std::wstring ClassOf(HWND window) {
+  wchar_t name[256] = {};
+  GetClassNameW(window, name, 256);
+  return name;
+}
+std::wstring TextOf(HWND window) {
+  wchar_t text[2048] = {};
+  GetWindowTextW(window, text, 2048);
+  return text;
+}
+
+// The first top-level window of class `class_name` (of process `pid`, when
+// not 0) that is visible, or any when `visible_only` is false.
+HWND FindTopLevel(const wchar_t* class_name, DWORD pid, bool visible_only) {
+  HWND window = nullptr;
+  while ((window = FindWindowExW(nullptr, window, class_name, nullptr)) != nullptr) {
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    if (pid != 0 && owner != pid) continue;
+    if (!visible_only || IsWindowVisible(window)) return window;
+  }
+  return nullptr;
+}
+
+template <typename Found>
+HWND WaitFor(Found found, HANDLE process = nullptr) {
+  for (int waited = 0; waited < kTimeoutMs; waited += 20) {
+    if (HWND window = found()) return window;
+    if (process && WaitForSingleObject(process, 0) == WAIT_OBJECT_0) return nullptr;
+    Sleep(20);
+  }
+  return nullptr;
+}
+
+bool Has(LONG_PTR bits, LONG_PTR flag) { return (bits & flag) == flag; }
+
+void ReportWindow(HWND main) {
+  RECT frame;
+  GetWindowRect(main, &frame);
+  RECT client;
+  GetClientRect(main, &client);
+  const LONG_PTR style = GetWindowLongPtrW(main, GWL_STYLE);
+  const LONG_PTR ex_style = GetWindowLongPtrW(main, GWL_EXSTYLE);
+  const HWND owner = GetWindow(main, GW_OWNER);
+  Print("class", ClassOf(main));
+  Print("caption", TextOf(main));
+  Print("left", frame.left);
+  Print("top", frame.top);
+  Print("client_width", client.right - client.left);
+  Print("client_height", client.bottom - client.top);
+  Print("title_bar", Has(style, WS_CAPTION));
+  Print("system_menu", Has(style, WS_SYSMENU));
+  Print("minimize_box", Has(style, WS_MINIMIZEBOX));
+  Print("maximize_box", Has(style, WS_MAXIMIZEBOX));
+  Print("sizing_border", Has(style, WS_THICKFRAME));
+  Print("topmost", Has(ex_style, WS_EX_TOPMOST));
+  Print("own_taskbar_button", Has(ex_style, WS_EX_APPWINDOW));
+  Print("children", GetWindow(main, GW_CHILD) != nullptr);
+  Print("zoomed", IsZoomed(main) != FALSE);
+  const HMENU menu = GetSystemMenu(main, FALSE);
+  const UINT maximize = GetMenuState(menu, SC_MAXIMIZE, MF_BYCOMMAND);
+  Print("menu_maximize_grayed", maximize != 0xFFFFFFFF && (maximize & MF_GRAYED) != 0);
+  Print("menu_close", GetMenuState(menu, SC_CLOSE, MF_BYCOMMAND) != 0xFFFFFFFF);
+  Print("owner_class", ClassOf(owner));
+  Print("owner_title", TextOf(owner));
+  Print("owner_icon", GetClassLongPtrW(owner, GCLP_HICON) != 0);
+  Print("owner_small_icon", GetClassLongPtrW(owner, GCLP_HICONSM) != 0);
+  Print("owner_tool_window", Has(GetWindowLongPtrW(owner, GWL_EXSTYLE), WS_EX_TOOLWINDOW));
+  Print("owner_visible", IsWindowVisible(owner) != FALSE);
+}
+
+int Window() {
+  const HWND main = WaitFor([] { return FindTopLevel(L"TMainForm", 0, true); });
+  if (!main) return Print("error", L"no main window"), 2;
+  ReportWindow(main);
+  return 0;
+}
+
+int Minimize() {
+  const HWND main = WaitFor([] { return FindTopLevel(L"TMainForm", 0, true); });
+  if (!main) return Print("error", L"no main window"), 2;
+  const HWND application = GetWindow(main, GW_OWNER);
+  SendMessageW(main, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+  Print("minimized_main_visible", IsWindowVisible(main) != FALSE);
+  Print("minimized_application_iconic", IsIconic(application) != FALSE);
+  SendMessageW(application, WM_SYSCOMMAND, SC_RESTORE, 0);
+  Print("restored_main_visible", IsWindowVisible(main) != FALSE);
+  Print("restored_main_iconic", IsIconic(main) != FALSE);
+  Print("restored_application_iconic", IsIconic(application) != FALSE);
+  return 0;
+}
+
+int Close() {
+  const HWND main = WaitFor([] { return FindTopLevel(L"TMainForm", 0, true); });
+  if (!main) return Print("error", L"no main window"), 2;
+  PostMessageW(main, WM_CLOSE, 0, 0);
+  return 0;
+}
+
+int Box() {
+  const HWND box = WaitFor([] {
+    HWND found = FindTopLevel(L"#32770", 0, true);
+    return found && TextOf(found) == L"Skivora" ? found : nullptr;
+  });
+  if (!box) return Print("error", L"no error box"), 2;
+  DWORD pid = 0;
+  GetWindowThreadProcessId(box, &pid);
+  Print("caption", TextOf(box));
+  Print("text", TextOf(GetDlgItem(box, 0xFFFF)));
+  Print("owner_class", ClassOf(GetWindow(box, GW_OWNER)));
+  Print("ok_button", GetDlgItem(box, IDOK) != nullptr);
+  Print("cancel_button", GetDlgItem(box, IDCANCEL) != nullptr);
+  bool icon = false;
+  for (HWND child = GetWindow(box, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    if (SendMessageW(child, STM_GETICON, 0, 0) != 0) icon = true;
+  }
+  Print("icon", icon);
+  if (const HWND main = FindTopLevel(L"TMainForm", pid, false)) {
+    Print("main_visible", IsWindowVisible(main) != FALSE);
+    Print("main_enabled", IsWindowEnabled(main) != FALSE);
+    Print("main_topmost", Has(GetWindowLongPtrW(main, GWL_EXSTYLE), WS_EX_TOPMOST));
+  }
+  PostMessageW(box, WM_COMMAND, IDOK, 0);
+  return 0;
+}
+
+int Launch(int show, const std::string& file, const char* command_line) {
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESHOWWINDOW;
+  startup.wShowWindow = static_cast<WORD>(show);
+  PROCESS_INFORMATION process{};
+  std::string line = command_line;
+  if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                      &process)) {
+    return Print("error", L"cannot start the program"), 2;
+  }
+  CloseHandle(process.hThread);
+  const DWORD pid = process.dwProcessId;
+  if (show == SW_SHOWMINNOACTIVE) {
+    const HWND application = WaitFor(
+        [pid] {
+          HWND found = FindTopLevel(L"SkivoraApplication", pid, false);
+          return found && IsIconic(found) ? found : nullptr;
+        },
+        process.hProcess);
+    if (!application) return Print("error", L"the program was not minimised"), 2;
+    Sleep(300);  // time for anything that should not happen
+    Print("application_iconic", IsIconic(application) != FALSE);
+    const HWND main = FindTopLevel(L"TMainForm", pid, false);
+    Print("main_visible", main && IsWindowVisible(main));
+    Print("outputs_written", GetFileAttributesA(file.c_str()) != INVALID_FILE_ATTRIBUTES);
+    Print("running", WaitForSingleObject(process.hProcess, 0) == WAIT_TIMEOUT);
+    PostMessageW(application, WM_SYSCOMMAND, SC_RESTORE, 0);
+  } else {
+    const HWND main =
+        WaitFor([pid] { return FindTopLevel(L"TMainForm", pid, true); }, process.hProcess);
+    if (!main) return Print("error", L"no main window"), 2;
+    Print("zoomed", IsZoomed(main) != FALSE);
+    Print("main_visible", IsWindowVisible(main) != FALSE);
+    PostMessageW(main, WM_CLOSE, 0, 0);
+  }
+  DWORD code = 259;
+  if (WaitForSingleObject(process.hProcess, kTimeoutMs) == WAIT_OBJECT_0) {
+    GetExitCodeProcess(process.hProcess, &code);
+  }
+  CloseHandle(process.hProcess);
+  Print("exit_code", code);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string command = argc > 1 ? argv[1] : "";
+  if (command == "window") return Window();
+  if (command == "minimize") return Minimize();
+  if (command == "close") return Close();
+  if (command == "box") return Box();
+  if (command == "launch" && argc == 5) return Launch(std::atoi(argv[2]), argv[3], argv[4]);
+  std::fputs("usage: probe window|minimize|close|box|launch SHOW FILE COMMAND-LINE\n", stderr);
+  return 2;
+}

@@ -252,6 +252,34 @@ export function slideshowTests(launch) {
     assert.equal(parsed.head, 'META META TITLE LINK STYLE');
   });
 
+  it('says so when a picture cannot be shown, and goes on with the next', async () => {
+    const own = workshop.make(pictures(['here.png', 'gone & lost.png', 'there.png']));
+    fs.rmSync(path.join(own.dir, 'gone & lost.png'));
+    await open(own);
+    await expectPicture(page, own, 0);
+    await page.press('ArrowRight');
+    await eventually(async () => {
+      const problem = await page.evaluate(() => {
+        const p = document.getElementById('problem');
+        return p.hidden ? null : p.textContent;
+      });
+      assert.ok(problem?.endsWith(': gone & lost.png'), `message ${problem}`);
+      const { stage } = await readState(page);
+      const shot = await page.screenshot();
+      assertColour(shot.pixel(stage.x + stage.width / 2, stage.y + stage.height / 4), BACKGROUND, 'no picture');
+    }, 'the message for the missing picture');
+    await page.press('ArrowRight');
+    await expectPicture(page, own, 2);
+    assert.equal(await page.evaluate(() => document.getElementById('problem').hidden), true);
+    // The browser's own report of the missing file is expected here.
+    page.problems.splice(0, Infinity, ...page.problems.filter((p) => !/Failed to load resource: net::ERR_FILE_NOT_FOUND/.test(p)));
+  });
+
+  it('shows the slideshow when nav.html is opened by mistake', async () => {
+    await open({ ...show, url: show.url.replace(/frame\.html$/, 'nav.html') });
+    await expectPicture(page, show, 0);
+  });
+
   it('keeps every local file in its own origin, as browsers do for users', async () => {
     await open(show);
     await expectPicture(page, show, 0);

@@ -140,7 +140,9 @@ class MainFormTest : public ::testing::Test {
   TApplication application_{GetModuleHandleW(nullptr)};
 };
 
-TEST_F(MainFormTest, HiddenTopmostFormWithFontAndNoContents) {
+// What only this process can read back: class data, menus, fonts.  The
+// probe program checks the rest on the running program.
+TEST_F(MainFormTest, HiddenTopmostFormWithIconsMenuFontAndNoContents) {
   TMainForm form(application_, {});
   const HWND window = form.Handle();
   EXPECT_FALSE(IsWindowVisible(window));
@@ -149,6 +151,18 @@ TEST_F(MainFormTest, HiddenTopmostFormWithFontAndNoContents) {
   EXPECT_EQ(GetWindow(window, GW_CHILD), nullptr);
   EXPECT_NE(GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_ACCEPTFILES, 0) << "drop target";
   EXPECT_EQ(GetClassLongPtrW(window, GCLP_HBRBACKGROUND), COLOR_BTNFACE + 1);
+  for (const HWND w : {window, application_.Handle()}) {
+    EXPECT_NE(GetClassLongPtrW(w, GCLP_HICON), 0u);
+    EXPECT_NE(GetClassLongPtrW(w, GCLP_HICONSM), 0u);
+  }
+  wchar_t title[32] = {};
+  GetWindowTextW(application_.Handle(), title, 32);
+  EXPECT_EQ(std::wstring(title), L"Skivora");
+
+  const HMENU menu = GetSystemMenu(window, FALSE);
+  EXPECT_NE(GetMenuState(menu, SC_MAXIMIZE, MF_BYCOMMAND) & MF_GRAYED, 0u);
+  EXPECT_EQ(GetMenuState(menu, SC_MINIMIZE, MF_BYCOMMAND) & MF_GRAYED, 0u);
+  EXPECT_EQ(GetMenuState(menu, SC_CLOSE, MF_BYCOMMAND) & MF_GRAYED, 0u);
 
   LOGFONTW font{};
   const auto handle = reinterpret_cast<HFONT>(SendMessageW(window, WM_GETFONT, 0, 0));

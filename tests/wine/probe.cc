@@ -4,13 +4,13 @@
 //   probe window             the main window's geometry, styles and stacking
 //   probe minimize           minimises it, then restores the program's button
 //   probe close              closes the main window
-//   probe box                reads the error box, then presses OK
+//   probe box [keep]         reads the error box, then presses OK (unless keep)
 //   probe launch SHOW FILE COMMAND-LINE
 //                            starts a program with the show command SHOW; for
 //                            7 (minimised, not activated) reports whether FILE
 //                            exists while it waits, then restores it; else
-//                            reports the window, then closes it; then prints
-//                            the exit code
+//                            reports whether the window is maximised and
+//                            closes it; then prints the exit code
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
 #endif
@@ -72,6 +72,14 @@ HWND WaitFor(Found found, HANDLE process = nullptr) {
 
 bool Has(LONG_PTR bits, LONG_PTR flag) { return (bits & flag) == flag; }
 
+void PrintRect(HWND window) {
+  RECT rect;
+  GetWindowRect(window, &rect);
+  Print("rect", std::to_wstring(rect.right - rect.left) + L"x" +
+                    std::to_wstring(rect.bottom - rect.top) + L"+" + std::to_wstring(rect.left) +
+                    L"+" + std::to_wstring(rect.top));
+}
+
 void ReportWindow(HWND main) {
   RECT frame;
   GetWindowRect(main, &frame);
@@ -95,16 +103,11 @@ void ReportWindow(HWND main) {
   Print("own_taskbar_button", Has(ex_style, WS_EX_APPWINDOW));
   Print("children", GetWindow(main, GW_CHILD) != nullptr);
   Print("zoomed", IsZoomed(main) != FALSE);
-  const HMENU menu = GetSystemMenu(main, FALSE);
-  const UINT maximize = GetMenuState(menu, SC_MAXIMIZE, MF_BYCOMMAND);
-  Print("menu_maximize_grayed", maximize != 0xFFFFFFFF && (maximize & MF_GRAYED) != 0);
-  Print("menu_close", GetMenuState(menu, SC_CLOSE, MF_BYCOMMAND) != 0xFFFFFFFF);
   Print("owner_class", ClassOf(owner));
   Print("owner_title", TextOf(owner));
-  Print("owner_icon", GetClassLongPtrW(owner, GCLP_HICON) != 0);
-  Print("owner_small_icon", GetClassLongPtrW(owner, GCLP_HICONSM) != 0);
   Print("owner_tool_window", Has(GetWindowLongPtrW(owner, GWL_EXSTYLE), WS_EX_TOOLWINDOW));
   Print("owner_visible", IsWindowVisible(owner) != FALSE);
+  PrintRect(main);
 }
 
 int Window() {
@@ -135,7 +138,7 @@ int Close() {
   return 0;
 }
 
-int Box() {
+int Box(bool keep) {
   const HWND box = WaitFor([] {
     HWND found = FindTopLevel(L"#32770", 0, true);
     return found && TextOf(found) == L"Skivora" ? found : nullptr;
@@ -158,7 +161,8 @@ int Box() {
     Print("main_enabled", IsWindowEnabled(main) != FALSE);
     Print("main_topmost", Has(GetWindowLongPtrW(main, GWL_EXSTYLE), WS_EX_TOPMOST));
   }
-  PostMessageW(box, WM_COMMAND, IDOK, 0);
+  PrintRect(box);
+  if (!keep) PostMessageW(box, WM_COMMAND, IDOK, 0);
   return 0;
 }
 
@@ -191,12 +195,13 @@ int Launch(int show, const std::string& file, const char* command_line) {
     Print("running", WaitForSingleObject(process.hProcess, 0) == WAIT_TIMEOUT);
     PostMessageW(application, WM_SYSCOMMAND, SC_RESTORE, 0);
   } else {
+    // In command-line mode the program may have ended before it is seen.
     const HWND main =
         WaitFor([pid] { return FindTopLevel(L"TMainForm", pid, true); }, process.hProcess);
-    if (!main) return Print("error", L"no main window"), 2;
-    Print("zoomed", IsZoomed(main) != FALSE);
-    Print("main_visible", IsWindowVisible(main) != FALSE);
-    PostMessageW(main, WM_CLOSE, 0, 0);
+    if (main) {
+      Print("zoomed", IsZoomed(main) != FALSE);
+      PostMessageW(main, WM_CLOSE, 0, 0);
+    }
   }
   DWORD code = 259;
   if (WaitForSingleObject(process.hProcess, kTimeoutMs) == WAIT_OBJECT_0) {
@@ -214,8 +219,9 @@ int main(int argc, char** argv) {
   if (command == "window") return Window();
   if (command == "minimize") return Minimize();
   if (command == "close") return Close();
-  if (command == "box") return Box();
+  if (command == "box") return Box(argc > 2 && std::string(argv[2]) == "keep");
   if (command == "launch" && argc == 5) return Launch(std::atoi(argv[2]), argv[3], argv[4]);
-  std::fputs("usage: probe window|minimize|close|box|launch SHOW FILE COMMAND-LINE\n", stderr);
+  std::fputs("usage: probe window|minimize|close|box [keep]|launch SHOW FILE COMMAND-LINE\n",
+             stderr);
   return 2;
 }

@@ -18,9 +18,6 @@ expect() {
   checks=$((checks + 1))
   [ "$2" == "$3" ] || fail "$1: got [$2], want [$3]"
 }
-# value KEY TEXT: the value of KEY=... in the probe's output
-value() { sed -n "s/^$1=//p" <<<"$2" | head -n 1; }
-
 # ---- Builds -------------------------------------------------------------------
 
 for build in "$build64" "$build32"; do
@@ -53,36 +50,8 @@ done
 # ---- Wine ----------------------------------------------------------------------
 
 tmp=$(mktemp -d /tmp/skivora-wine.XXXXXX)
-xvfb=
-cleanup() {
-  wineserver -k 2>/dev/null
-  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
-  rm -rf "$tmp"
-}
-trap cleanup EXIT
-
-# A free display of our own.
-Xvfb -displayfd 9 -screen 0 1280x1024x24 -nolisten tcp 9>"$tmp/display" >/dev/null 2>&1 &
-xvfb=$!
-for _ in $(seq 100); do [ -s "$tmp/display" ] && break; sleep 0.1; done
-export DISPLAY=:$(cat "$tmp/display")
-
-export WINEPREFIX=$build64/wineprefix
-export WINEDEBUG=-all
-export LC_ALL=ja_JP.UTF-8
-# No Mono or Gecko: nothing is to be fetched from the network.
-export WINEDLLOVERRIDES="mscoree=;mshtml="
-if [ ! -e "$WINEPREFIX/.skivora-ready" ]; then
-  wineboot -i >/dev/null 2>&1
-  # Windows drawn by Wine itself, not handed to an X window manager: their
-  # positions hold as given and nothing waits for a manager that is not there.
-  wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
-  touch "$WINEPREFIX/.skivora-ready"
-fi
-wineserver -p  # one server for the whole run
-bin=$build64/bin
-probe() { wine "$bin/skivora_probe.exe" "$@" 2>/dev/null | tr -d '\r'; }
-winpath() { local p=${1//\//\\}; printf 'Z:%s' "$p"; }
+trap 'wine_env_cleanup; rm -rf "$tmp"' EXIT
+source "$here/env.sh"
 
 # Unit and in-process tests of the Windows layer and the window.
 checks=$((checks + 1))

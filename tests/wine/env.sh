@@ -32,7 +32,9 @@ fi
 wineserver -p || true  # one server for the whole run
 
 bin=$build64/bin
-probe() { wine "$bin/skivora_probe.exe" "$@" 2>/dev/null | tr -d '\r'; }
+# The Wine programs of the tests run under `timeout`: a program that
+# hangs fails its checks instead of holding up the suite.
+probe() { timeout 60 wine "$bin/skivora_probe.exe" "$@" 2>/dev/null | tr -d '\r'; }
 winpath() { local p=${1//\//\\}; printf 'Z:%s' "$p"; }
 # value KEY TEXT: the value of KEY=... in the probe's output
 value() { sed -n "s/^$1=//p" <<<"$2" | head -n 1; }

@@ -55,7 +55,7 @@ source "$here/env.sh"
 
 # Unit and in-process tests of the Windows layer and the window.
 checks=$((checks + 1))
-if ! wine "$bin/skivora_win_tests.exe" --gtest_brief=1 >"$tmp/unit.txt" 2>&1; then
+if ! timeout 300 wine "$bin/skivora_win_tests.exe" --gtest_brief=1 >"$tmp/unit.txt" 2>&1; then
   fail "skivora_win_tests.exe"
 fi
 grep -v '^it looks like wine32\|^multiarch\|^execute "dpkg\|^apt-get install wine32' "$tmp/unit.txt"
@@ -71,7 +71,7 @@ images() { grep -a '^images\[' "$1" | tr -d '\r' | iconv -f CP932 -t UTF-8; }
 
 # Letter case and wildcards resolved by the system's search, a path with a
 # space (quoted on the command line), a relative argument, no match.
-(cd "$pics" && wine "$bin/skivora.exe" "$(winpath "$pics")\\ソ能.jpg" "$(winpath "$pics")\\*.PNG" \
+(cd "$pics" && timeout 60 wine "$bin/skivora.exe" "$(winpath "$pics")\\ソ能.jpg" "$(winpath "$pics")\\*.PNG" \
   'b.png' "$(winpath "$pics")\\none?.gif" 2>"$tmp/stderr")
 expect "generation: exit code" "$?" 0
 expect "generation: image lines" "$(images "$pics/ss.js")" \
@@ -94,7 +94,7 @@ expect "quoted run mid-word: image lines" "$(images "$pics/ss.js")" 'images[0] =
 noplace=$tmp/能なし
 mkdir -p "$noplace"
 cp "$bin/skivora.exe" "$noplace/"
-wine "$noplace/skivora.exe" "$(winpath "$pics")\\ソ能.jpg" 2>"$tmp/stderr" &
+timeout 60 wine "$noplace/skivora.exe" "$(winpath "$pics")\\ソ能.jpg" 2>"$tmp/stderr" &
 program=$!
 out=$(probe box)
 wait "$program"
@@ -112,7 +112,7 @@ expect "missing template: standard error" \
 
 # ---- The window -------------------------------------------------------------------
 
-wine "$bin/skivora.exe" 2>/dev/null &
+timeout 60 wine "$bin/skivora.exe" 2>/dev/null &
 program=$!
 out=$(probe window)
 expect "window: class and caption" "$(value class "$out") $(value caption "$out")" "TMainForm Skivora"

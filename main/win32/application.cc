@@ -103,19 +103,19 @@ bool TApplication::HandleErrors(const std::function<void()>& work) {
 
 void TApplication::ShowException(const Exception& error) {
   const std::wstring text = ErrorBoxText(error);
-  if (command_line_mode_) WriteErrorLine(text);
+  if (command_line_mode_) WriteErrorLine(error);
   const MainWindowLowered lowered(main_form_ ? main_form_->Handle() : nullptr);
   MessageBoxW(Handle(), text.c_str(), kApplicationTitle, MB_OK | MB_ICONSTOP);
 }
 
-void TApplication::WriteErrorLine(const std::wstring& text) const {
+void TApplication::WriteErrorLine(const Exception& error) const {
   // Only when the program was given a standard error handle (a script that
   // runs it); started from the shell's window, it has none.
-  const HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
-  if (error == nullptr || error == INVALID_HANDLE_VALUE) return;
-  const std::string line = ErrorLine(Narrow(text, CP_ACP));
+  const HANDLE handle = GetStdHandle(STD_ERROR_HANDLE);
+  if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return;
+  const std::string line = ErrorLine(AnsiErrorText(error));
   DWORD written = 0;
-  WriteFile(error, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
+  WriteFile(handle, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
 }
 
 int TApplication::Run(int show_command) {

@@ -101,7 +101,7 @@ class TApplication {
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
   LRESULT Dispatch(UINT message, WPARAM wparam, LPARAM lparam);
   void ShowMainForm(int show_command);
-  void WriteErrorLine(const std::wstring& text) const;
+  void WriteErrorLine(const Exception& error) const;
 
   HINSTANCE instance_;
   HICON icon_ = nullptr;

@@ -7,6 +7,9 @@
 
 #include <climits>
 
+#include "main/error_display.h"
+#include "platform/platform.h"
+
 namespace skivora {
 
 std::wstring Widen(std::string_view bytes, unsigned code_page) {
@@ -38,6 +41,20 @@ std::wstring ErrorBoxText(const Exception& error) {
   // code page, so the rule reads the same on the UTF-16 text.
   if (!text.empty() && text.back() > L'.') text += L'.';
   return text;
+}
+
+std::string AnsiErrorText(const Exception& error) {
+  const std::string& text = error.Text();
+  std::string message;
+  const size_t hole = text.find("%s");
+  if (hole == std::string::npos) {
+    message = Narrow(Widen(text, CP_UTF8), CP_ACP);
+  } else {
+    message = Narrow(Widen(std::string_view(text).substr(0, hole), CP_UTF8), CP_ACP) +
+              error.Detail() +
+              Narrow(Widen(std::string_view(text).substr(hole + 2), CP_UTF8), CP_ACP);
+  }
+  return DisplayText(message, SystemPathRules().lead_bytes);
 }
 
 }  // namespace skivora

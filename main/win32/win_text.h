@@ -20,6 +20,10 @@ std::string Narrow(std::wstring_view text, unsigned code_page);
 // is above "." (letters, digits, ":" and every character beyond ASCII).
 std::wstring ErrorBoxText(const Exception& error);
 
+// The same text in the ANSI code page, for standard error: the fixed text
+// converted, the detail's bytes as they are.
+std::string AnsiErrorText(const Exception& error);
+
 }  // namespace skivora
 
 #endif  // SKIVORA_MAIN_WIN32_WIN_TEXT_H_

@@ -132,7 +132,11 @@ TEST(ErrorBoxText, FixedTextsAndDetailBytesInCodePage932) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Narrow(ErrorBoxText(c.error), 932), c.want) << c.error.Detail();
+    EXPECT_EQ(AnsiErrorText(c.error), c.want) << c.error.Detail();
   }
+  // Standard error gets the detail's very bytes, even those no character
+  // stands for (a lone lead byte at the end).
+  EXPECT_EQ(AnsiErrorText(Exception("%s", "a\\x\x81")), "a\\x\x81.");
 }
 
 class MainFormTest : public ::testing::Test {

@@ -45,14 +45,15 @@ class FileHandle {
   HANDLE handle_ = INVALID_HANDLE_VALUE;
 };
 
-// A name for a temporary file beside `path`, unique within this process; the
-// caller creates it with CREATE_NEW and asks again while it exists.
+// A name for a temporary file in the folder of `path`, no longer than the
+// shortest output name, so that any output path the ANSI API takes has a
+// temporary beside it; the caller creates it with CREATE_NEW and asks again
+// while the name is taken.
 std::string TemporaryName(const std::string& path) {
   static std::atomic<unsigned> counter{0};
-  char suffix[40];
-  std::snprintf(suffix, sizeof suffix, ".~%lx-%x.tmp",
-                static_cast<unsigned long>(GetCurrentProcessId()), counter.fetch_add(1));
-  return path + suffix;
+  char name[16];
+  std::snprintf(name, sizeof name, "~%x", counter.fetch_add(1) & 0xFFFF);
+  return path.substr(0, NameStart(path, SystemPathRules())) + name;
 }
 
 }  // namespace
@@ -100,7 +101,7 @@ TFileStream TFileStream::CreateReplacing(const std::string& path) {
   }
 
   auto handle = std::make_unique<Handle>();
-  for (;;) {
+  for (int attempt = 0;; ++attempt) {
     std::string temp = TemporaryName(path);
     HANDLE file = CreateFileA(temp.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -110,7 +111,9 @@ TFileStream TFileStream::CreateReplacing(const std::string& path) {
       break;
     }
     const DWORD error = GetLastError();
-    if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) throw EFCreateError(path);
+    if ((error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) || attempt > 0x10000) {
+      throw EFCreateError(path);
+    }
   }
   handle->path = path;
   return TFileStream(std::move(handle));

@@ -113,6 +113,25 @@ TEST(Win32FileStream, ReplacesOutputsOnlyOnCommitAndLeavesNoTemporaryFile) {
   EXPECT_EQ(Names(dir.Path()), std::set<std::string>{"ss.js"});
 }
 
+TEST(Win32FileStream, AnOutputAtThePathLimitIsReplacedToo) {
+  WinTempDir dir;
+  // Folders down to 254 bytes, so that "ss.js" makes a path of 259 bytes,
+  // the most the ANSI file API takes.
+  std::string folder = dir.Path();
+  while (folder.size() < 254) {
+    folder += std::string(std::min<size_t>(254 - folder.size() - 1, 60), 'f') + "\\";
+    ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr)) << folder;
+  }
+  const std::string out = folder + "ss.js";
+  ASSERT_EQ(out.size(), 259u);
+  ASSERT_TRUE(WriteBytes(out, "old"));
+  TFileStream stream = TFileStream::CreateReplacing(out);
+  stream.Write("new", 3);
+  stream.Commit();
+  EXPECT_EQ(ReadBytes(out), "new");
+  EXPECT_EQ(Names(folder), std::set<std::string>{"ss.js"});
+}
+
 TEST(Win32FileStream, OutputsThatCannotBeReplacedRaiseCreateErrorNamingThem) {
   WinTempDir dir;
   const std::string read_only = dir / "read-only.html";

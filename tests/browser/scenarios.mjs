@@ -154,7 +154,7 @@ export function slideshowTests(launch) {
   });
 
   it('plays and pauses, by key and by button', async () => {
-    await open(show, '?interval=0.25');
+    await open(show, '?interval=0.5');
     await expectPicture(page, show, 0);
     assert.ok(await page.hasButton(LABEL.play));
     await page.press(' ');
@@ -167,9 +167,9 @@ export function slideshowTests(launch) {
     assert.equal((await readState(page)).counter, counter, 'paused, yet it moved on');
 
     await page.clickButton(LABEL.play);
-    await page.press('ArrowLeft'); // a hand-picked picture while playing, then on it goes
-    const { counter: picked } = await readState(page);
-    await eventually(async () => assert.notEqual((await readState(page)).counter, picked), 'still playing');
+    await page.press('Home'); // a hand-picked picture while playing, then on it goes
+    await expectPicture(page, show, 0);
+    await expectPicture(page, show, 1);
   });
 
   it('goes full screen by the F key and by its button', async () => {

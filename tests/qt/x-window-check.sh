@@ -20,66 +20,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-failed=0
-passed=0
-expect() {  # description actual wanted
-  if [ "$2" = "$3" ]; then
-    passed=$((passed + 1))
-  else
-    failed=$((failed + 1))
-    printf 'FAIL %s\n  got:  %s\n  want: %s\n' "$1" "$2" "$3"
-  fi
-}
-expect_match() {  # description text extended-regex [absent]
-  if grep -qE "$3" <<<"$2"; then found=yes; else found=no; fi
-  expect "$1" "$found" "$([ "${4:-}" = absent ] && echo no || echo yes)"
-}
-
-# The ids of the visible windows titled "Skivora", waiting up to 10 s for
-# `count` of them.
-visible_windows() {
-  local count=${1:-1} ids
-  for _ in $(seq 200); do
-    ids=$(xdotool search --onlyvisible --name '^Skivora$' 2>/dev/null)
-    [ "$(grep -c . <<<"$ids")" -ge "$count" ] && break
-    sleep 0.05
-  done
-  echo "$ids"
-}
-
-# The outer frame of window $1 as "X Y WIDTH HEIGHT", and its client size.
-frame_of() {
-  local info extents left right top bottom x y
-  info=$(xwininfo -id "$1")
-  x=$(sed -n 's/.*Absolute upper-left X: *//p' <<<"$info")
-  y=$(sed -n 's/.*Absolute upper-left Y: *//p' <<<"$info")
-  client_w=$(sed -n 's/.*Width: *//p' <<<"$info")
-  client_h=$(sed -n 's/.*Height: *//p' <<<"$info")
-  extents=$(xprop -id "$1" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
-  read -r left right top bottom <<<"$extents"
-  frame_x=$((x - left))
-  frame_y=$((y - top))
-  frame_w=$((client_w + left + right))
-  frame_h=$((client_h + top + bottom))
-}
-
-# Waits up to 10 s for process $1 to end and sets `code` to its exit code
-# (124 when it did not end, after ending it).
-await_exit() {
-  for _ in $(seq 200); do
-    kill -0 "$1" 2>/dev/null || break
-    sleep 0.05
-  done
-  if kill -0 "$1" 2>/dev/null; then
-    kill "$1"
-    wait "$1" 2>/dev/null
-    code=124
-  else
-    wait "$1"
-    code=$?
-  fi
-  pid=
-}
+source "$(dirname "$0")/x-lib.sh"
 
 # Interactive mode: the window as the window manager sees it.
 "$program" 2>"$work/err" &

@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# Drops files on the built program's window over XDND, as a file manager does
+# (run it through with-x.sh): names with a space, in UTF-8 and in Shift-JIS
+# bytes, and a folder, in one drop; then a drop that fails, whose source is
+# released before the error box is dismissed; then a drop after it.
+# Usage: x-drop-check.sh BIN_DIR XDND_SOURCE
+set -uo pipefail
+program=$(cd "$1" && pwd)/skivora
+source_program=$2
+work=$(mktemp -d)
+pid=
+cleanup() {
+  [ -n "$pid" ] && kill "$pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+source "$(dirname "$0")/x-lib.sh"
+
+# The image lines of an ss.js, one a line.
+image_lines() { grep -ao 'images\[[0-9]*\] = "[^"]*";' "$1"; }
+
+sjis="$work/$(printf '\x83\x65\x83X\x83g')"  # "テスト" in Shift-JIS: not UTF-8
+mkdir -p "$sjis" "$work/sub"
+: >"$sjis/a b.jpg"
+: >"$work/写真.jpg"
+
+"$program" 2>"$work/err" &
+pid=$!
+id=$(visible_windows 1 | head -1)
+expect "window shown" "$([ -n "$id" ] && echo yes)" yes
+[ -z "$id" ] && { echo "x drop: $passed passed, $failed failed"; exit 1; }
+frame_of "$id"
+# The middle of the client area, on the root window.
+drop_x=$((frame_x + (frame_w / 2)))
+drop_y=$((frame_y + frame_h - client_h / 2))
+
+expect "drop accepted as a copy" \
+  "$(timeout 10 "$source_program" "$id" "$drop_x" "$drop_y" "$sjis/a b.jpg" "$work/写真.jpg" "$work/sub")" \
+  "finished copy"
+expect "outputs beside the first file" "$(cd "$sjis" && ls frame.html nav.html ss.js 2>&1 | xargs)" \
+  "frame.html nav.html ss.js"
+expect "one image line each, in the drop's order" "$(image_lines "$sjis/ss.js" | xargs -0)" \
+  'images[0] = "a b.jpg";
+images[1] = "写真.jpg";
+images[2] = "sub";'
+
+# A failing drop: the source hears the drop finished while the box is still up.
+expect "failing drop finished before the box is dismissed" \
+  "$(timeout 10 "$source_program" "$id" "$drop_x" "$drop_y" "$work/missing/a.jpg")" "finished copy"
+windows=$(visible_windows 2)
+box=$(grep -v "^$id\$" <<<"$windows" | head -1)
+expect "error box shown" "$([ -n "$box" ] && echo yes)" yes
+if [ -n "$box" ]; then
+  expect_match "main window not above while the box is up" "$(xprop -id "$id" _NET_WM_STATE)" \
+    "_NET_WM_STATE_ABOVE" absent
+  xdotool windowactivate --sync "$box" key --clearmodifiers Return
+  for _ in $(seq 100); do
+    xprop -id "$id" _NET_WM_STATE | grep -q _NET_WM_STATE_ABOVE && break
+    sleep 0.05
+  done
+  expect_match "main window above again" "$(xprop -id "$id" _NET_WM_STATE)" "_NET_WM_STATE_ABOVE"
+fi
+
+# The window goes on waiting: the next drop into the same folder replaces the outputs.
+expect "next drop accepted" \
+  "$(timeout 10 "$source_program" "$id" "$drop_x" "$drop_y" "$work/写真.jpg" "$sjis/a b.jpg")" \
+  "finished copy"
+expect "next drop's outputs" "$(image_lines "$work/ss.js" | xargs -0)" \
+  'images[0] = "写真.jpg";
+images[1] = "a b.jpg";'
+expect "nothing on standard error in interactive mode" "$(cat "$work/err")" ""
+
+xdotool windowactivate --sync "$id" key --clearmodifiers alt+F4
+await_exit "$pid"
+expect "exit code after closing" "$code" 0
+
+echo "x drop: $passed passed, $failed failed"
+((failed == 0))

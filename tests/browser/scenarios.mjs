@@ -151,6 +151,10 @@ export function slideshowTests(launch) {
     await expectPicture(page, show, 3);
     await page.drag([left, y], [right, y]);
     await expectPicture(page, show, 2);
+    await page.swipe([right, y], [left, y - 20]); // and with a finger
+    await expectPicture(page, show, 3);
+    await page.swipe([left, y], [right, y]);
+    await expectPicture(page, show, 2);
   });
 
   it('plays and pauses, by key and by button', async () => {

@@ -41,6 +41,7 @@ export async function launchChromium(profile) {
     args: CHROMIUM_FLAGS,
     viewport: VIEWPORT,
     deviceScaleFactor: 1,
+    hasTouch: true,
   });
   return {
     name: 'chromium',
@@ -60,6 +61,19 @@ export async function launchChromium(profile) {
           await page.mouse.down();
           await page.mouse.move(...to, { steps: 8 });
           await page.mouse.up();
+        },
+        // A finger on a touch screen: Chromium's own touch input.
+        async swipe(from, to) {
+          const cdp = await context.newCDPSession(page);
+          const touch = (type, points) => cdp.send('Input.dispatchTouchEvent', { type, touchPoints: points });
+          await touch('touchStart', [{ x: from[0], y: from[1] }]);
+          for (let i = 1; i <= 8; i++) {
+            const x = from[0] + ((to[0] - from[0]) * i) / 8;
+            const y = from[1] + ((to[1] - from[1]) * i) / 8;
+            await touch('touchMove', [{ x, y }]);
+          }
+          await touch('touchEnd', []);
+          await cdp.detach();
         },
         // Buttons are found by role and accessible name, as a screen reader does.
         clickButton: (name) => nav().getByRole('button', { name, exact: true }).click(),
@@ -106,6 +120,13 @@ export async function launchFirefox(profile) {
           await page.mouse.down();
           await page.mouse.move(...to, { steps: 8 });
           await page.mouse.up();
+        },
+        async swipe(from, to) {
+          await page.touchscreen.touchStart(...from);
+          for (let i = 1; i <= 8; i++) {
+            await page.touchscreen.touchMove(from[0] + ((to[0] - from[0]) * i) / 8, from[1] + ((to[1] - from[1]) * i) / 8);
+          }
+          await page.touchscreen.touchEnd();
         },
         clickButton: (name) => navFrame().click(button(name)),
         hasButton: async (name) => (await navFrame().$$(button(name))).length === 1,

@@ -1,7 +1,7 @@
 // The slideshow's picture table and player, loaded by frame.html.
 // Skivora fills in the number of pictures and one line per picture that
 // stores its bare file name in `images`.  A percent sign in this file is
-// written twice.
+// written twice, and Japanese text is written as \u escapes.
 var images = new Array(%0:d);
 %1:s
 (function () {

@@ -57,10 +57,11 @@ WindowClass::WindowClass(HINSTANCE instance, const wchar_t* name, WNDPROC proced
   description.cbSize = sizeof description;
   description.lpfnWndProc = procedure;
   description.hInstance = instance;
+  // Shared icons belong to the system, which frees them with the program.
   description.hIcon = static_cast<HICON>(
-      LoadImageW(instance, MAKEINTRESOURCEW(kApplicationIcon), IMAGE_ICON, 32, 32, 0));
+      LoadImageW(instance, MAKEINTRESOURCEW(kApplicationIcon), IMAGE_ICON, 32, 32, LR_SHARED));
   description.hIconSm = static_cast<HICON>(
-      LoadImageW(instance, MAKEINTRESOURCEW(kApplicationIcon), IMAGE_ICON, 16, 16, 0));
+      LoadImageW(instance, MAKEINTRESOURCEW(kApplicationIcon), IMAGE_ICON, 16, 16, LR_SHARED));
   description.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // IDC_ARROW
   description.hbrBackground = background;
   description.lpszClassName = name;
@@ -72,12 +73,7 @@ WindowClass::~WindowClass() { UnregisterClassW(name_, instance_); }
 // ---- The application ------------------------------------------------------------
 
 TApplication::TApplication(HINSTANCE instance)
-    : instance_(instance),
-      icon_(static_cast<HICON>(
-          LoadImageW(instance, MAKEINTRESOURCEW(kApplicationIcon), IMAGE_ICON, 32, 32, 0))),
-      small_icon_(static_cast<HICON>(
-          LoadImageW(instance, MAKEINTRESOURCEW(kApplicationIcon), IMAGE_ICON, 16, 16, 0))),
-      class_(instance, kApplicationClass, WindowProc, nullptr) {
+    : instance_(instance), class_(instance, kApplicationClass, WindowProc, nullptr) {
   // A zero-sized captioned popup: never seen, but visible to the shell, so
   // it carries the taskbar button of the whole program.
   const int left = GetSystemMetrics(SM_CXSCREEN) / 2;

@@ -66,8 +66,6 @@ class TApplication {
 
   HINSTANCE Instance() const { return instance_; }
   HWND Handle() const { return window_.Get(); }
-  HICON Icon() const { return icon_; }
-  HICON SmallIcon() const { return small_icon_; }
   void SetTitle(const std::wstring& title);
 
   // In command-line mode each error is also written to standard error.
@@ -104,8 +102,6 @@ class TApplication {
   void WriteErrorLine(const Exception& error) const;
 
   HINSTANCE instance_;
-  HICON icon_ = nullptr;
-  HICON small_icon_ = nullptr;
   WindowClass class_;
   WindowHandle window_;
   TMainForm* main_form_ = nullptr;

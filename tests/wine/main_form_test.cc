@@ -24,16 +24,24 @@ using testing::ReadBytes;
 using testing::WinTempDir;
 using testing::WriteBytes;
 
-// An HDROP holding `paths` as the shell builds it: ANSI names after a
-// DROPFILES header, each ending in NUL, the list ending in a second NUL.
-HDROP MakeDrop(const std::vector<std::string>& paths) {
+// An HDROP holding `paths` as the shell builds it: the names after a
+// DROPFILES header, each ending in NUL, the list ending in a second NUL;
+// ANSI names, or UTF-16 ones (`wide`), as Explorer and Wine's X drops give.
+HDROP MakeDrop(const std::vector<std::string>& paths, bool wide = false) {
   std::string names;
-  for (const std::string& path : paths) names += path + '\0';
-  names += '\0';
+  for (const std::string& path : paths) {
+    if (wide) {
+      const std::wstring name = Widen(path, CP_ACP) + L'\0';
+      names.append(reinterpret_cast<const char*>(name.data()), name.size() * sizeof(wchar_t));
+    } else {
+      names += path + '\0';
+    }
+  }
+  names.append(wide ? sizeof(wchar_t) : 1, '\0');
   HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(DROPFILES) + names.size());
   auto* header = static_cast<DROPFILES*>(GlobalLock(memory));
   header->pFiles = sizeof(DROPFILES);
-  header->fWide = FALSE;
+  header->fWide = wide;
   memcpy(reinterpret_cast<char*>(header) + sizeof(DROPFILES), names.data(), names.size());
   GlobalUnlock(memory);
   return static_cast<HDROP>(memory);
@@ -217,6 +225,23 @@ TEST_F(MainFormTest, DropsAreGeneratedInTheShellsOrderWithLongPathsWhole) {
   const std::string second = ReadBytes(dir / "ss.js");
   EXPECT_NE(second.find("images[1] = \"e.jpg\";"), std::string::npos);
   EXPECT_EQ(second.find("c.jpg"), std::string::npos);
+}
+
+TEST_F(MainFormTest, WideDropsArriveInTheAnsiCodePageWhole) {
+  WinTempDir dir;
+  std::vector<TStringList> generated;
+  TMainForm form(application_, {}, [&](const TStringList& files) { generated.push_back(files); });
+  // Double-byte names take two bytes for each UTF-16 unit: the buffer must
+  // be sized for the ANSI form, not for the count of characters.
+  const std::string name = "\x95\x5C\x83\x5C\x94\x5C\x8E\xCA\x90\x5E.jpg";  // 表ソ能写真.jpg
+  std::string deep = dir.Path();
+  while (deep.size() < 300) deep += "\x8E\xCA\x90\x5E\\";  // 写真, then a separator
+  const TStringList paths{dir / name, deep + name};
+  const HDROP drop = MakeDrop(paths, true);
+  PostMessageW(form.Handle(), WM_DROPFILES, reinterpret_cast<WPARAM>(drop), 0);
+  EXPECT_TRUE(application_.ProcessMessages());
+  ASSERT_EQ(generated.size(), 1u);
+  EXPECT_EQ(generated[0], paths);
 }
 
 TEST_F(MainFormTest, FailedDropShowsOneBoxWithTheMainWindowLoweredThenGoesOn) {

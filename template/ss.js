@@ -146,8 +146,25 @@ var images = new Array(%0:d);
     if (e.data.type === 'command') run(e.data.command);
     else if (e.data.type === 'key') pressKey(e.data.key);
     else if (e.data.type === 'ready') sendState();
+    else if (e.data.type === 'stir') stir();
   });
-  document.addEventListener('fullscreenchange', sendState);
+
+  // In full screen the bar and the pointer go away while the mouse rests.
+  var REST_MS = 3000;
+  var restTimer = 0;
+  function stir() {
+    document.body.classList.remove('resting');
+    clearTimeout(restTimer);
+    if (document.fullscreenElement) {
+      restTimer = setTimeout(function () { document.body.classList.add('resting'); }, REST_MS);
+    }
+  }
+  document.addEventListener('pointermove', stir);
+  document.addEventListener('pointerdown', stir);
+  document.addEventListener('fullscreenchange', function () {
+    stir();
+    sendState();
+  });
 
   // A click on the right half goes forward and on the left half back; a
   // horizontal swipe turns the page the way a finger pushes it.

@@ -192,6 +192,20 @@ export function slideshowTests(launch) {
     await fullscreen(false);
     await page.press('f'); // the focus is still in the button bar
     await fullscreen(true);
+
+    // While the mouse rests, the bar fades and leaves the picture whole.
+    const barLine = async () => {
+      const { stage } = await readState(page);
+      const bar = await page.evaluate(() => document.getElementById('bar').getBoundingClientRect().y + 26);
+      return (await page.screenshot()).pixel(stage.x + stage.width / 2, bar);
+    };
+    await eventually(async () => assertColour(await barLine(), show.pictures[0].colour, 'bar gone'),
+      'the bar fades', 8000);
+    await page.move(100, 100);
+    await eventually(async () => {
+      const seen = await barLine();
+      assert.ok(seen.some((v, i) => Math.abs(v - show.pictures[0].colour[i]) > 40), `bar back: ${seen}`);
+    }, 'the bar comes back');
   });
 
   it('fits each picture to the window without distortion', async () => {

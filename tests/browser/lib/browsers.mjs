@@ -56,6 +56,7 @@ export async function launchChromium(profile) {
         problems,
         press: (key) => page.keyboard.press(key),
         click: (x, y) => page.mouse.click(x, y),
+        move: (x, y) => page.mouse.move(x, y),
         async drag(from, to) {
           await page.mouse.move(...from);
           await page.mouse.down();
@@ -115,6 +116,7 @@ export async function launchFirefox(profile) {
         problems,
         press: (key) => page.keyboard.press(key),
         click: (x, y) => page.mouse.click(x, y),
+        move: (x, y) => page.mouse.move(x, y),
         async drag(from, to) {
           await page.mouse.move(...from);
           await page.mouse.down();

@@ -251,6 +251,7 @@ export function slideshowTests(launch) {
     await open(plain);
     const shape = () => page.evaluate(() => [...document.querySelectorAll('*')].map((e) => e.tagName).join(' '));
     const expected = await shape();
+    assert.deepEqual(page.problems, []);
     await page.close();
     page = null;
 

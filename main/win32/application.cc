@@ -3,6 +3,7 @@
 #include "main/error_display.h"
 #include "main/win32/main_form.h"
 #include "main/win32/win_text.h"
+#include "main/win32/window_proc.h"
 
 namespace skivora {
 
@@ -73,7 +74,8 @@ WindowClass::~WindowClass() { UnregisterClassW(name_, instance_); }
 // ---- The application ------------------------------------------------------------
 
 TApplication::TApplication(HINSTANCE instance)
-    : instance_(instance), class_(instance, kApplicationClass, WindowProc, nullptr) {
+    : instance_(instance),
+      class_(instance, kApplicationClass, RouteToWindow<TApplication>, nullptr) {
   // A zero-sized captioned popup: never seen, but visible to the shell, so
   // it carries the taskbar button of the whole program.
   const int left = GetSystemMetrics(SM_CXSCREEN) / 2;
@@ -163,22 +165,6 @@ void TApplication::Restore() {
     ShowWindow(main_form_->Handle(), SW_SHOW);
   }
   if (IsWindowVisible(main_form_->Handle())) SetForegroundWindow(main_form_->Handle());
-}
-
-LRESULT CALLBACK TApplication::WindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-  if (message == WM_NCCREATE) {
-    const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lparam);
-    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
-  }
-  auto* self = reinterpret_cast<TApplication*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-  if (self && self->Handle() == window) {
-    try {
-      return self->Dispatch(message, wparam, lparam);
-    } catch (...) {
-      return 0;  // nothing may unwind through the system's frames
-    }
-  }
-  return DefWindowProcW(window, message, wparam, lparam);
 }
 
 LRESULT TApplication::Dispatch(UINT message, WPARAM wparam, LPARAM lparam) {

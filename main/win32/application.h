@@ -96,7 +96,8 @@ class TApplication {
   void Restore();
 
  private:
-  static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+  template <typename Window>
+  friend LRESULT CALLBACK RouteToWindow(HWND, UINT, WPARAM, LPARAM);
   LRESULT Dispatch(UINT message, WPARAM wparam, LPARAM lparam);
   void ShowMainForm(int show_command);
   void WriteErrorLine(const Exception& error) const;

@@ -1,6 +1,7 @@
 #include "main/win32/main_form.h"
 
 #include "main/command_line.h"
+#include "main/win32/window_proc.h"
 #include "platform/platform.h"
 #include "slideshow/slideshow.h"
 
@@ -38,7 +39,7 @@ TMainForm::TMainForm(TApplication& application, std::vector<std::string> argumen
       arguments_(std::move(arguments)),
       generate_(std::move(generate)),
       font_{CreateFormFont()},
-      class_(application.Instance(), kMainFormClass, WindowProc,
+      class_(application.Instance(), kMainFormClass, RouteToWindow<TMainForm>,
              reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1))) {
   // The stored position is the outer frame's; the outer size follows from
   // the client size and the frame.  Sizes are pixels: no scaling for the
@@ -95,22 +96,6 @@ void TMainForm::WMDropFiles(HDROP drop) {
     files.push_back(std::move(path));
   }
   generate_(files);
-}
-
-LRESULT CALLBACK TMainForm::WindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-  if (message == WM_NCCREATE) {
-    const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lparam);
-    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
-  }
-  auto* self = reinterpret_cast<TMainForm*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-  if (self && self->Handle() == window) {
-    try {
-      return self->Dispatch(message, wparam, lparam);
-    } catch (...) {
-      return 0;  // nothing may unwind through the system's frames
-    }
-  }
-  return DefWindowProcW(window, message, wparam, lparam);
 }
 
 LRESULT TMainForm::Dispatch(UINT message, WPARAM wparam, LPARAM lparam) {

@@ -56,7 +56,8 @@ class TMainForm {
   static Generator DefaultGenerator();
 
  private:
-  static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+  template <typename Window>
+  friend LRESULT CALLBACK RouteToWindow(HWND, UINT, WPARAM, LPARAM);
   LRESULT Dispatch(UINT message, WPARAM wparam, LPARAM lparam);
 
   void FormCreate();

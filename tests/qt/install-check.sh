@@ -8,16 +8,8 @@ build=$1
 root=$(mktemp -d)
 trap 'rm -rf "$root"' EXIT
 
-failed=0
-passed=0
-expect() {  # description actual wanted
-  if [ "$2" = "$3" ]; then
-    passed=$((passed + 1))
-  else
-    failed=$((failed + 1))
-    printf 'FAIL %s\n  got:  %s\n  want: %s\n' "$1" "$2" "$3"
-  fi
-}
+source "$(dirname "$0")/check-lib.sh"
+
 # Width x height of a PNG file, from its header.
 png_size() {
   local w h

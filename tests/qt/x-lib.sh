@@ -1,22 +1,7 @@
 # Helpers for the checks that run on an X server (sourced).
 
-failed=0
-passed=0
-expect() {  # description actual wanted
-  if [ "$2" = "$3" ]; then
-    passed=$((passed + 1))
-  else
-    failed=$((failed + 1))
-    printf 'FAIL %s\n  got:  %s\n  want: %s\n' "$1" "$2" "$3"
-  fi
-}
-expect_match() {  # description text extended-regex [absent]
-  if grep -qE "$3" <<<"$2"; then found=yes; else found=no; fi
-  expect "$1" "$found" "$([ "${4:-}" = absent ] && echo no || echo yes)"
-}
+source "$(dirname "${BASH_SOURCE[0]}")/check-lib.sh"
 
-# The ids of the visible windows titled "Skivora", waiting up to 10 s for
-# `count` of them (default 1).
 visible_windows() {
   local count=${1:-1} ids
   for _ in $(seq 200); do

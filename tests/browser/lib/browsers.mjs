@@ -34,6 +34,14 @@ function watch(page, problems) {
   });
 }
 
+// A press, a move in steps and a release: the same calls in both drivers.
+async function mouseDrag(page, from, to) {
+  await page.mouse.move(...from);
+  await page.mouse.down();
+  await page.mouse.move(...to, { steps: 8 });
+  await page.mouse.up();
+}
+
 export async function launchChromium(profile) {
   const context = await chromium.launchPersistentContext(profile, {
     executablePath: process.env.SKIVORA_CHROMIUM || '/usr/bin/chromium',
@@ -57,12 +65,7 @@ export async function launchChromium(profile) {
         press: (key) => page.keyboard.press(key),
         click: (x, y) => page.mouse.click(x, y),
         move: (x, y) => page.mouse.move(x, y),
-        async drag(from, to) {
-          await page.mouse.move(...from);
-          await page.mouse.down();
-          await page.mouse.move(...to, { steps: 8 });
-          await page.mouse.up();
-        },
+        drag: (from, to) => mouseDrag(page, from, to),
         // A finger on a touch screen: Chromium's own touch input.
         async swipe(from, to) {
           const cdp = await context.newCDPSession(page);
@@ -117,12 +120,7 @@ export async function launchFirefox(profile) {
         press: (key) => page.keyboard.press(key),
         click: (x, y) => page.mouse.click(x, y),
         move: (x, y) => page.mouse.move(x, y),
-        async drag(from, to) {
-          await page.mouse.move(...from);
-          await page.mouse.down();
-          await page.mouse.move(...to, { steps: 8 });
-          await page.mouse.up();
-        },
+        drag: (from, to) => mouseDrag(page, from, to),
         async swipe(from, to) {
           await page.touchscreen.touchStart(...from);
           for (let i = 1; i <= 8; i++) {

@@ -1,21 +1,30 @@
 #include "main/split_command_line.h"
 
+#include <type_traits>
+
 namespace skivora {
 namespace {
 
-bool IsSeparator(char c) {
-  const auto byte = static_cast<unsigned char>(c);
-  return byte >= 1 && byte <= 32;
+template <typename Char>
+bool IsSeparator(Char c) {
+  // Units 1 to 32, whatever the unit's signedness.
+  const auto unit = static_cast<std::make_unsigned_t<Char>>(c);
+  return unit >= 1 && unit <= 32;
 }
 
 }  // namespace
 
-std::vector<std::string> SplitCommandLine(std::string_view command_line) {
-  if (const size_t nul = command_line.find('\0'); nul != std::string_view::npos) {
+template <typename Char>
+std::vector<std::basic_string<Char>> SplitCommandLine(std::basic_string_view<Char> command_line,
+                                                      UnitWidth<Char> width) {
+  using View = std::basic_string_view<Char>;
+  constexpr Char kQuote = '"';
+  if (const size_t nul = command_line.find(Char{0}); nul != View::npos) {
     command_line = command_line.substr(0, nul);
   }
-  const std::string_view line = command_line;
-  std::vector<std::string> arguments;
+  const View line = command_line;
+  const auto bytes_of = [width](Char unit) -> size_t { return width ? width(unit) : 1; };
+  std::vector<std::basic_string<Char>> arguments;
   size_t i = 0;
   bool program = true;  // the first argument names the program and is skipped
   for (;;) {
@@ -23,7 +32,7 @@ std::vector<std::string> SplitCommandLine(std::string_view command_line) {
     while (i < line.size()) {
       if (IsSeparator(line[i])) {
         ++i;
-      } else if (line.compare(i, 2, "\"\"") == 0) {
+      } else if (line[i] == kQuote && i + 1 < line.size() && line[i + 1] == kQuote) {
         i += 2;
       } else {
         break;
@@ -31,18 +40,23 @@ std::vector<std::string> SplitCommandLine(std::string_view command_line) {
     }
     if (i >= line.size()) break;
 
-    std::string argument;
+    std::basic_string<Char> argument;
+    size_t bytes = 0;
     bool unlimited = false;  // a quoted run took the argument past the limit
     while (i < line.size() && !IsSeparator(line[i])) {
-      if (argument.size() >= kMaxArgumentBytes && !unlimited) break;
-      if (line[i] == '"') {
-        const size_t close = line.find('"', i + 1);
-        const size_t end = close == std::string_view::npos ? line.size() : close;
-        argument.append(line.substr(i + 1, end - i - 1));
-        if (argument.size() > kMaxArgumentBytes) unlimited = true;
-        i = close == std::string_view::npos ? line.size() : close + 1;
+      const size_t unit_bytes = bytes_of(line[i]);
+      if (bytes >= kMaxArgumentBytes && !unlimited && unit_bytes > 0) break;
+      if (line[i] == kQuote) {
+        const size_t close = line.find(kQuote, i + 1);
+        const size_t end = close == View::npos ? line.size() : close;
+        const View run = line.substr(i + 1, end - i - 1);
+        argument.append(run);
+        for (const Char unit : run) bytes += bytes_of(unit);
+        if (bytes > kMaxArgumentBytes) unlimited = true;
+        i = close == View::npos ? line.size() : close + 1;
       } else {
         argument += line[i++];
+        bytes += unit_bytes;
       }
     }
     if (!program) arguments.push_back(std::move(argument));
@@ -50,5 +64,8 @@ std::vector<std::string> SplitCommandLine(std::string_view command_line) {
   }
   return arguments;
 }
+
+template std::vector<std::string> SplitCommandLine(std::string_view, UnitWidth<char>);
+template std::vector<std::wstring> SplitCommandLine(std::wstring_view, UnitWidth<wchar_t>);
 
 }  // namespace skivora

@@ -16,6 +16,21 @@ struct Case {
   Args expected;
 };
 
+// Each case is split as bytes, and as UTF-16 units that carry the same values
+// one for one: the two splitters must agree on every line.
+void ExpectSplit(const Case& c) {
+  EXPECT_EQ(SplitCommandLine(std::string_view(c.line)), c.expected) << c.name;
+  std::wstring units;
+  for (const char byte : c.line) units += static_cast<wchar_t>(static_cast<unsigned char>(byte));
+  Args wide;
+  for (const std::wstring& argument : SplitCommandLine(std::wstring_view(units))) {
+    std::string bytes;
+    for (const wchar_t unit : argument) bytes += static_cast<char>(unit);
+    wide.push_back(bytes);
+  }
+  EXPECT_EQ(wide, c.expected) << c.name << " (UTF-16)";
+}
+
 TEST(SplitCommandLine, Rules) {
   const std::string nul_line("prog a\0b c", 10);
   const Case cases[] = {
@@ -44,7 +59,7 @@ TEST(SplitCommandLine, Rules) {
       {"NUL ends the line", nul_line, {"a"}},
       {"program name itself quoted in the middle", "C:\\a\" \"b.exe x", {"x"}},
   };
-  for (const Case& c : cases) EXPECT_EQ(SplitCommandLine(c.line), c.expected) << c.name;
+  for (const Case& c : cases) ExpectSplit(c);
 }
 
 TEST(SplitCommandLine, LongArgumentsAreCutOutsideQuotesOnly) {
@@ -68,7 +83,7 @@ TEST(SplitCommandLine, LongArgumentsAreCutOutsideQuotesOnly) {
        {"ab" + limit.substr(2), "cd"}},
       {"the program name is cut too", limit + "p a", {"p", "a"}},
   };
-  for (const Case& c : cases) EXPECT_EQ(SplitCommandLine(c.line), c.expected) << c.name;
+  for (const Case& c : cases) ExpectSplit(c);
 }
 
 }  // namespace

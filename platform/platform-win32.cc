@@ -11,6 +11,7 @@
 #include <climits>
 #include <cstdio>
 
+#include "platform/platform-win32.h"
 #include "platform/platform.h"
 #include "slideshow/errors.h"
 
@@ -54,6 +55,33 @@ std::string TemporaryName(const std::string& path) {
   char name[16];
   std::snprintf(name, sizeof name, "~%x", counter.fetch_add(1) & 0xFFFF);
   return path.substr(0, NameStart(path, SystemPathRules())) + name;
+}
+
+// Owns a search handle from FindFirstFileW.
+struct FindHandle {
+  HANDLE handle;
+  ~FindHandle() {
+    if (handle != INVALID_HANDLE_VALUE) FindClose(handle);
+  }
+};
+
+// ANSI bytes as UTF-16, as the ANSI API itself reads them.
+std::wstring WidenAnsi(std::string_view bytes) {
+  if (bytes.empty() || bytes.size() > INT_MAX) return {};
+  const int size = static_cast<int>(bytes.size());
+  const int n = MultiByteToWideChar(CP_ACP, 0, bytes.data(), size, nullptr, 0);
+  if (n <= 0) return {};
+  std::wstring text(static_cast<size_t>(n), L'\0');
+  MultiByteToWideChar(CP_ACP, 0, bytes.data(), size, text.data(), n);
+  return text;
+}
+
+// The name a directory entry goes by in the ANSI code page: its long name
+// when the code page holds it, else its short name when it has one.
+std::optional<std::string> AnsiEntryName(const WIN32_FIND_DATAW& entry) {
+  if (std::optional<std::string> name = ExactAnsi(entry.cFileName)) return name;
+  if (entry.cAlternateFileName[0] == L'\0') return std::nullopt;
+  return ExactAnsi(entry.cAlternateFileName);
 }
 
 }  // namespace
@@ -200,7 +228,7 @@ const PathRules& SystemPathRules() {
 
 // ---- Directory search ----------------------------------------------------------
 
-// The system's search needs no cache: each argument is one FindFirstFileA.
+// The system's search needs no cache: each argument is one FindFirstFileW.
 struct TDirectorySearch::Cache {};
 
 TDirectorySearch::TDirectorySearch() = default;
@@ -208,16 +236,91 @@ TDirectorySearch::~TDirectorySearch() = default;
 
 std::optional<std::string> TDirectorySearch::FindFirst(const std::string& directory,
                                                        const std::string& pattern) {
-  struct Search {
-    HANDLE handle;
-    ~Search() {
-      if (handle != INVALID_HANDLE_VALUE) FindClose(handle);
-    }
-  };
-  WIN32_FIND_DATAA entry;
-  const Search search{FindFirstFileA((directory + pattern).c_str(), &entry)};
+  // Searched in UTF-16, so that an entry whose name the code page cannot hold
+  // comes back by its short name, never as a look-alike or "?" of another.
+  const std::wstring wide_directory = WidenAnsi(directory);
+  WIN32_FIND_DATAW entry;
+  const FindHandle search{FindFirstFileW((wide_directory + WidenAnsi(pattern)).c_str(), &entry)};
   if (search.handle == INVALID_HANDLE_VALUE) return std::nullopt;
-  return std::string(entry.cFileName);
+  if (std::optional<std::string> name = AnsiEntryName(entry)) return name;
+  throw EFOpenErrorW(wide_directory + entry.cFileName);
 }
+
+// ---- Names outside the code page ---------------------------------------------
+
+std::optional<std::string> ExactAnsi(std::wstring_view text) {
+  if (text.empty()) return std::string();
+  if (text.size() > INT_MAX) return std::nullopt;
+  const int size = static_cast<int>(text.size());
+  // A UTF-8 code page holds every character; it takes no default character.
+  const bool utf8 = GetACP() == CP_UTF8;
+  const DWORD flags = utf8 ? WC_ERR_INVALID_CHARS : WC_NO_BEST_FIT_CHARS;
+  BOOL used_default = FALSE;
+  BOOL* const used = utf8 ? nullptr : &used_default;
+  const int n = WideCharToMultiByte(CP_ACP, flags, text.data(), size, nullptr, 0, nullptr, used);
+  if (n <= 0 || used_default) return std::nullopt;
+  std::string bytes(static_cast<size_t>(n), '\0');
+  WideCharToMultiByte(CP_ACP, flags, text.data(), size, bytes.data(), n, nullptr, used);
+  if (used_default || WidenAnsi(bytes) != text) return std::nullopt;
+  return bytes;
+}
+
+std::string AnsiPath(std::wstring_view path) {
+  if (std::optional<std::string> bytes = ExactAnsi(path)) return *std::move(bytes);
+  // Component by component: only what the code page cannot hold is replaced,
+  // so a name it holds keeps its long form beside a folder that must not.
+  std::string result;
+  size_t start = 0;
+  for (;;) {
+    const size_t end = path.find_first_of(L"\\/:", start);
+    const std::wstring_view component =
+        path.substr(start, end == std::wstring_view::npos ? std::wstring_view::npos : end - start);
+    if (std::optional<std::string> bytes = ExactAnsi(component)) {
+      result += *bytes;
+    } else {
+      WIN32_FIND_DATAW entry;
+      const std::wstring wanted(path.substr(0, start + component.size()));
+      const FindHandle search{FindFirstFileW(wanted.c_str(), &entry)};
+      std::optional<std::string> name;
+      if (search.handle != INVALID_HANDLE_VALUE) name = AnsiEntryName(entry);
+      if (!name) throw EFOpenErrorW(std::wstring(path));
+      result += *name;
+    }
+    if (end == std::wstring_view::npos) return result;
+    result += static_cast<char>(path[end]);
+    start = end + 1;
+  }
+}
+
+namespace {
+
+// `name` in the code page, with each character the code page lacks written
+// as <U+XXXX>.
+std::string AnsiWithCodePoints(std::wstring_view name) {
+  std::string bytes;
+  for (size_t i = 0; i < name.size();) {
+    // One character: a surrogate pair, or one unit.
+    const bool pair =
+        i + 1 < name.size() && IS_HIGH_SURROGATE(name[i]) && IS_LOW_SURROGATE(name[i + 1]);
+    const std::wstring_view character = name.substr(i, pair ? 2 : 1);
+    i += character.size();
+    if (std::optional<std::string> held = ExactAnsi(character)) {
+      bytes += *held;
+      continue;
+    }
+    const unsigned long code_point =
+        pair ? 0x10000 + ((character[0] - 0xD800ul) << 10) + (character[1] - 0xDC00ul)
+             : character[0];
+    char text[16];
+    std::snprintf(text, sizeof text, "<U+%04lX>", code_point);
+    bytes += text;
+  }
+  return bytes;
+}
+
+}  // namespace
+
+EFOpenErrorW::EFOpenErrorW(std::wstring name)
+    : EFOpenError(AnsiWithCodePoints(name)), name_(std::move(name)) {}
 
 }  // namespace skivora

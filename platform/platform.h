@@ -60,8 +60,10 @@ const PathRules& SystemPathRules();
 // the current directory) for the first entry whose name matches `pattern`,
 // whose "*" and "?" are wildcards.  Entries of every kind match, "." and ".."
 // included.  Returns the entry's name as stored; nothing when no entry
-// matches or the directory cannot be read.  One search object may cache
-// what it read for the arguments of one command line.
+// matches or the directory cannot be read.  (On Windows an entry whose name
+// the ANSI code page cannot hold comes back by its short name; see
+// platform-win32.h.)  One search object may cache what it read for the
+// arguments of one command line.
 class TDirectorySearch {
  public:
   TDirectorySearch();

@@ -2,6 +2,7 @@
 
 #include "main/command_line.h"
 #include "main/win32/window_proc.h"
+#include "platform/platform-win32.h"
 #include "platform/platform.h"
 #include "slideshow/slideshow.h"
 
@@ -33,7 +34,7 @@ TMainForm::Generator TMainForm::DefaultGenerator() {
   return [](const TStringList& files) { MakeSlideShow(files); };
 }
 
-TMainForm::TMainForm(TApplication& application, std::vector<std::string> arguments,
+TMainForm::TMainForm(TApplication& application, std::vector<std::wstring> arguments,
                      Generator generate)
     : application_(application),
       arguments_(std::move(arguments)),
@@ -64,10 +65,10 @@ TMainForm::~TMainForm() { application_.SetMainForm(nullptr); }
 void TMainForm::FormCreate() {
   DragAcceptFiles(Handle(), TRUE);
   if (arguments_.empty()) return;
-  TStringList files;
-  TDirectorySearch search;
-  for (const std::string& argument : arguments_) files.push_back(ResolveFileName(argument, search));
-  generate_(files);
+  std::vector<std::string> arguments;
+  arguments.reserve(arguments_.size());
+  for (const std::wstring& argument : arguments_) arguments.push_back(AnsiPath(argument));
+  GenerateFromArguments(arguments);
 }
 
 void TMainForm::FormShow() {
@@ -85,17 +86,28 @@ void TMainForm::Close() { application_.Terminate(); }
 void TMainForm::WMDropFiles(HDROP drop) {
   TStringList files;
   const DropRelease release(drop);  // released before the list, also on an error
-  const UINT count = DragQueryFileA(drop, 0xFFFFFFFF, nullptr, 0);
+  const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
   files.reserve(count);
   for (UINT i = 0; i < count; ++i) {
-    // Each path gets the room it needs: a path longer than 259 bytes is
-    // taken whole.
-    std::string path(DragQueryFileA(drop, i, nullptr, 0) + 1, '\0');
-    DragQueryFileA(drop, i, path.data(), static_cast<UINT>(path.size()));
-    path.resize(path.find('\0'));
-    files.push_back(std::move(path));
+    // Each path gets the room it needs: a path longer than 259 characters
+    // is taken whole.
+    std::wstring path(DragQueryFileW(drop, i, nullptr, 0) + 1, L'\0');
+    DragQueryFileW(drop, i, path.data(), static_cast<UINT>(path.size()));
+    path.resize(path.find(L'\0'));
+    files.push_back(AnsiPath(path));
   }
   generate_(files);
+}
+
+void TMainForm::FitClientArea() {
+  RECT frame;
+  RECT client;
+  if (!GetWindowRect(Handle(), &frame) || !GetClientRect(Handle(), &client)) return;
+  const int width = FormLayout::kClientWidth - (client.right - client.left);
+  const int height = FormLayout::kClientHeight - (client.bottom - client.top);
+  if (width == 0 && height == 0) return;
+  SetWindowPos(Handle(), nullptr, 0, 0, frame.right - frame.left + width,
+               frame.bottom - frame.top + height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 LRESULT TMainForm::Dispatch(UINT message, WPARAM wparam, LPARAM lparam) {

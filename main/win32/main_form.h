@@ -36,9 +36,10 @@ class TMainForm {
   using Generator = std::function<void(const TStringList&)>;
 
   // Creates the window, hidden and topmost, owned by the application window,
-  // then runs FormCreate.  `arguments` are the command-line arguments (none
-  // in interactive mode).
-  TMainForm(TApplication& application, std::vector<std::string> arguments,
+  // then runs FormCreate.  `arguments` are the command-line arguments as
+  // typed, in UTF-16 (none in interactive mode); `generate` makes the
+  // slideshow of a drop.
+  TMainForm(TApplication& application, std::vector<std::wstring> arguments,
             Generator generate = DefaultGenerator());
   ~TMainForm();
   TMainForm(const TMainForm&) = delete;
@@ -73,7 +74,7 @@ class TMainForm {
   };
 
   TApplication& application_;
-  std::vector<std::string> arguments_;
+  std::vector<std::wstring> arguments_;
   Generator generate_;
   Font font_;
   WindowClass class_;

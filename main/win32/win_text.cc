@@ -8,6 +8,7 @@
 #include <climits>
 
 #include "main/error_display.h"
+#include "platform/platform-win32.h"
 #include "platform/platform.h"
 
 namespace skivora {
@@ -32,10 +33,20 @@ std::string Narrow(std::wstring_view text, unsigned code_page) {
   return bytes;
 }
 
+size_t AnsiWidth(wchar_t unit) {
+  if (unit < 0x80) return 1;
+  if (IS_LOW_SURROGATE(unit)) return 0;
+  if (IS_HIGH_SURROGATE(unit)) return 1;
+  char bytes[4];
+  const int n = WideCharToMultiByte(CP_ACP, 0, &unit, 1, bytes, sizeof bytes, nullptr, nullptr);
+  return n > 0 ? static_cast<size_t>(n) : 1;
+}
+
 std::wstring ErrorBoxText(const Exception& error) {
   std::wstring text = Widen(error.Text(), CP_UTF8);
   if (const size_t hole = text.find(L"%s"); hole != std::wstring::npos) {
-    text.replace(hole, 2, Widen(error.Detail(), CP_ACP));
+    const auto* unicode = dynamic_cast<const EFOpenErrorW*>(&error);
+    text.replace(hole, 2, unicode ? unicode->Name() : Widen(error.Detail(), CP_ACP));
   }
   // Every character beyond ASCII begins with a byte above "." in any ANSI
   // code page, so the rule reads the same on the UTF-16 text.

@@ -3,6 +3,7 @@
 #ifndef SKIVORA_MAIN_WIN32_WIN_TEXT_H_
 #define SKIVORA_MAIN_WIN32_WIN_TEXT_H_
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -15,9 +16,15 @@ std::wstring Widen(std::string_view bytes, unsigned code_page);
 // `text` in code page `code_page`.
 std::string Narrow(std::wstring_view text, unsigned code_page);
 
+// How many bytes of the ANSI code page the UTF-16 unit `unit` stands for, as
+// the command-line splitter counts them: 1 or 2 for a character of the code
+// page, 1 for a character it lacks, 0 for the second unit of a surrogate pair.
+size_t AnsiWidth(wchar_t unit);
+
 // The text of the error box for `error`: its fixed text with the detail
-// (ANSI bytes) in place of "%s", and a "." appended when the last character
-// is above "." (letters, digits, ":" and every character beyond ASCII).
+// (ANSI bytes, or the UTF-16 name of a file the code page cannot name) in
+// place of "%s", and a "." appended when the last character is above "."
+// (letters, digits, ":" and every character beyond ASCII).
 std::wstring ErrorBoxText(const Exception& error);
 
 // The same text in the ANSI code page, for standard error: the fixed text

@@ -10,6 +10,8 @@
 #include "main/win32/application.h"
 #include "main/win32/main_form.h"
 #include "main/win32/win_text.h"
+#include "platform/platform-win32.h"
+#include "platform/platform.h"
 #include "slideshow/errors.h"
 #include "slideshow/slideshow.h"
 #include "tests/wine/win_test_util.h"
@@ -24,20 +26,9 @@ using testing::ReadBytes;
 using testing::WinTempDir;
 using testing::WriteBytes;
 
-// An HDROP holding `paths` as the shell builds it: the names after a
-// DROPFILES header, each ending in NUL, the list ending in a second NUL;
-// ANSI names, or UTF-16 ones (`wide`), as Explorer and Wine's X drops give.
-HDROP MakeDrop(const std::vector<std::string>& paths, bool wide = false) {
-  std::string names;
-  for (const std::string& path : paths) {
-    if (wide) {
-      const std::wstring name = Widen(path, CP_ACP) + L'\0';
-      names.append(reinterpret_cast<const char*>(name.data()), name.size() * sizeof(wchar_t));
-    } else {
-      names += path + '\0';
-    }
-  }
-  names.append(wide ? sizeof(wchar_t) : 1, '\0');
+// An HDROP holding `names` (each ending in NUL, the list ending in a second
+// NUL) after a DROPFILES header, as the shell builds it.
+HDROP MakeDrop(std::string_view names, bool wide) {
   HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(DROPFILES) + names.size());
   auto* header = static_cast<DROPFILES*>(GlobalLock(memory));
   header->pFiles = sizeof(DROPFILES);
@@ -45,6 +36,29 @@ HDROP MakeDrop(const std::vector<std::string>& paths, bool wide = false) {
   memcpy(reinterpret_cast<char*>(header) + sizeof(DROPFILES), names.data(), names.size());
   GlobalUnlock(memory);
   return static_cast<HDROP>(memory);
+}
+
+// A drop of UTF-16 names, the form Explorer and Wine's X drops give.
+HDROP MakeDrop(const std::vector<std::wstring>& paths) {
+  std::wstring names;
+  for (const std::wstring& path : paths) names += path + L'\0';
+  names += L'\0';
+  return MakeDrop(
+      std::string_view(reinterpret_cast<const char*>(names.data()), names.size() * sizeof(wchar_t)),
+      true);
+}
+
+// A drop of ANSI names, or of the same names in UTF-16 (`wide`).
+HDROP MakeDrop(const std::vector<std::string>& paths, bool wide = false) {
+  if (wide) {
+    std::vector<std::wstring> wide_paths;
+    for (const std::string& path : paths) wide_paths.push_back(Widen(path, CP_ACP));
+    return MakeDrop(wide_paths);
+  }
+  std::string names;
+  for (const std::string& path : paths) names += path + '\0';
+  names += '\0';
+  return MakeDrop(names, false);
 }
 
 // What the error box showed, read while it was up.
@@ -244,6 +258,39 @@ TEST_F(MainFormTest, WideDropsArriveInTheAnsiCodePageWhole) {
   EXPECT_EQ(generated[0], paths);
 }
 
+TEST_F(MainFormTest, DroppedNamesOutsideTheCodePageReachTheSamePictures) {
+  WinTempDir dir;
+  std::vector<TStringList> generated;
+  TMainForm form(application_, {}, [&](const TStringList& files) { generated.push_back(files); });
+  // Each file holds its own name; Cafe.jpg is the look-alike of Café.jpg.
+  const std::vector<std::wstring> paths = {dir / L"😀.jpg", dir / L"한국.jpg", dir / L"Café.jpg",
+                                           dir / L"𠮷野家.jpg", dir / L"表示.jpg"};
+  for (const std::wstring& path : paths) ASSERT_TRUE(WriteBytes(path, Narrow(path, CP_UTF8)));
+  ASSERT_TRUE(WriteBytes(dir / L"Cafe.jpg", "the other picture"));
+
+  PostMessageW(form.Handle(), WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDrop(paths)), 0);
+  EXPECT_TRUE(application_.ProcessMessages());
+  ASSERT_EQ(generated.size(), 1u);
+  ASSERT_EQ(generated[0].size(), paths.size());
+  for (size_t i = 0; i < paths.size(); ++i) {
+    EXPECT_EQ(ReadBytes(generated[0][i]), Narrow(paths[i], CP_UTF8)) << generated[0][i];
+    EXPECT_EQ(generated[0][i].find('?'), std::string::npos) << generated[0][i];
+  }
+  EXPECT_EQ(generated[0][4], dir / "\x95\x5C\x8E\xA6.jpg") << "a name the code page holds is kept";
+
+  // A name that reaches no file: the box names it as it is; nothing is made.
+  const std::wstring missing = dir / L"😀-gone.jpg";
+  {
+    BoxDismisser dismisser(form.Handle());
+    PostMessageW(form.Handle(), WM_DROPFILES,
+                 reinterpret_cast<WPARAM>(MakeDrop({paths[4], missing})), 0);
+    EXPECT_TRUE(application_.ProcessMessages());
+    EXPECT_EQ(dismisser.Boxes(), 1);
+    EXPECT_EQ(dismisser.Seen().text, L"ファイル " + missing + L" は開けません.");
+  }
+  EXPECT_EQ(generated.size(), 1u);
+}
+
 TEST_F(MainFormTest, FailedDropShowsOneBoxWithTheMainWindowLoweredThenGoesOn) {
   WinTempDir dir;
   const std::string templates = dir / "none\\";
@@ -275,13 +322,21 @@ TEST_F(MainFormTest, FailedDropShowsOneBoxWithTheMainWindowLoweredThenGoesOn) {
 TEST_F(MainFormTest, CommandLineModeGeneratesOnCreationAndEndsWhenShown) {
   WinTempDir dir;
   ASSERT_TRUE(WriteBytes(dir / "Photo.JPG", ""));
-  std::vector<std::string> events;
-  TMainForm form(application_, {dir / "photo.jpg", dir / "*.jpg"}, [&](const TStringList& files) {
-    events.push_back(IsWindowVisible(application_.Handle()) ? "visible" : "hidden");
-    EXPECT_EQ(files, (TStringList{dir / "Photo.JPG", dir / "Photo.JPG"}));
-  });
-  EXPECT_EQ(events, std::vector<std::string>{"hidden"});
+  ASSERT_TRUE(CreateDirectoryW((dir / L"u").c_str(), nullptr));
+  ASSERT_TRUE(WriteBytes(dir / L"u\\😀.jpg", "smile"));
+  // The arguments as typed, in UTF-16; the templates beside this program.
+  TMainForm form(application_, {dir / L"photo.jpg", dir / L"*.JPG", dir / L"u\\😀.jpg"});
   EXPECT_FALSE(form.GenerationFailed());
+  EXPECT_FALSE(IsWindowVisible(application_.Handle())) << "generated before anything is shown";
+  const std::string script = ReadBytes(dir / "ss.js");
+  const std::string smile(NamePart(AnsiPath(dir / L"u\\😀.jpg"), SystemPathRules()));
+  EXPECT_NE(script.find("images[0] = \"Photo.JPG\";\r\nimages[1] = \"Photo.JPG\";\r\n"
+                        "images[2] = \"" +
+                        smile + "\";"),
+            std::string::npos)
+      << script;
+  EXPECT_EQ(ReadBytes(dir / ("u\\" + smile)), "smile");
+
   form.Show(SW_SHOWNORMAL);
   EXPECT_TRUE(IsWindowVisible(form.Handle())) << "the window appears, then the program ends";
   EXPECT_FALSE(application_.ProcessMessages()) << "no quit request was posted";

@@ -59,21 +59,35 @@ class WinTempDir {
   // The folder's path in ANSI bytes, with a trailing "\".
   std::string Path() const { return path_ + "\\"; }
   std::string operator/(std::string_view name) const { return Path() + std::string(name); }
+  // The same in UTF-16.
+  std::wstring WidePath() const { return wide_ + L"\\"; }
+  std::wstring operator/(std::wstring_view name) const { return WidePath() + std::wstring(name); }
 
  private:
   std::wstring wide_;
   std::string path_;
 };
 
-inline bool WriteBytes(const std::string& path, std::string_view bytes) {
-  HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
+// Writes `bytes` to a file just created, and closes it.
+inline bool WriteAndClose(HANDLE file, std::string_view bytes) {
   if (file == INVALID_HANDLE_VALUE) return false;
   DWORD written = 0;
   const BOOL ok = bytes.empty() || WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()),
                                              &written, nullptr);
   CloseHandle(file);
   return ok && written == bytes.size();
+}
+
+inline bool WriteBytes(const std::string& path, std::string_view bytes) {
+  return WriteAndClose(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                   FILE_ATTRIBUTE_NORMAL, nullptr),
+                       bytes);
+}
+
+inline bool WriteBytes(const std::wstring& path, std::string_view bytes) {
+  return WriteAndClose(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                   FILE_ATTRIBUTE_NORMAL, nullptr),
+                       bytes);
 }
 
 // The file's bytes; "<missing>" when it cannot be read.

@@ -120,10 +120,12 @@ int TApplication::Run(int show_command) {
   if (show_command == SW_SHOWMINNOACTIVE) {
     // Only the taskbar button appears; the main window is shown, and its
     // show handler runs, when the user restores the program.
-    ShowWindow(Handle(), SW_SHOWMINNOACTIVE);
+    Show(Handle(), SW_SHOWMINNOACTIVE);
     show_pending_ = true;
   } else {
-    ShowWindow(Handle(), SW_SHOWNORMAL);
+    // The taskbar button first, without spending the first ShowWindow call:
+    // the main window's show takes the start-up show command.
+    ShowWithoutCommand(Handle());
     ShowMainForm(show_command);
   }
   MSG message;
@@ -152,19 +154,30 @@ void TApplication::ShowMainForm(int show_command) {
 }
 
 void TApplication::Minimize() {
-  if (main_form_) ShowWindow(main_form_->Handle(), SW_HIDE);
-  ShowWindow(Handle(), SW_MINIMIZE);
+  if (main_form_) Show(main_form_->Handle(), SW_HIDE);
+  Show(Handle(), SW_MINIMIZE);
 }
 
 void TApplication::Restore() {
-  ShowWindow(Handle(), SW_RESTORE);
+  Show(Handle(), SW_RESTORE);
   if (!main_form_) return;
   if (show_pending_) {
     ShowMainForm(SW_SHOWNORMAL);
   } else {
-    ShowWindow(main_form_->Handle(), SW_SHOW);
+    Show(main_form_->Handle(), SW_SHOW);
   }
   if (IsWindowVisible(main_form_->Handle())) SetForegroundWindow(main_form_->Handle());
+}
+
+void TApplication::Show(HWND window, int command) {
+  if (show_record_) show_record_->push_back({window, command});
+  ShowWindow(window, command);
+}
+
+void TApplication::ShowWithoutCommand(HWND window) {
+  if (show_record_) show_record_->push_back({window, kShownWithoutCommand});
+  SetWindowPos(window, nullptr, 0, 0, 0, 0,
+               SWP_SHOWWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 LRESULT TApplication::Dispatch(UINT message, WPARAM wparam, LPARAM lparam) {

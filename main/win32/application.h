@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "slideshow/errors.h"
 
@@ -95,6 +96,21 @@ class TApplication {
   void Minimize();
   void Restore();
 
+  // Every show and hide of the program's windows goes through these two.
+  // Windows gives a process's first ShowWindow call of its main window the
+  // start-up show command in place of its own; ShowWithoutCommand shows a
+  // window by SetWindowPos, which leaves that call to the main window.
+  void Show(HWND window, int command);
+  void ShowWithoutCommand(HWND window);
+  // The calls in the order they were made, for a test.
+  struct ShowCall {
+    HWND window;
+    int command;  // kShownWithoutCommand for ShowWithoutCommand
+    bool operator==(const ShowCall&) const = default;
+  };
+  static constexpr int kShownWithoutCommand = -1;
+  void RecordShows(std::vector<ShowCall>* record) { show_record_ = record; }
+
  private:
   template <typename Window>
   friend LRESULT CALLBACK RouteToWindow(HWND, UINT, WPARAM, LPARAM);
@@ -108,6 +124,7 @@ class TApplication {
   TMainForm* main_form_ = nullptr;
   bool command_line_mode_ = false;
   bool show_pending_ = false;  // started minimised: the main window waits for a restore
+  std::vector<ShowCall>* show_record_ = nullptr;
 };
 
 // The show command the program was started with.

@@ -22,6 +22,10 @@ class DropRelease {
   HDROP drop_;
 };
 
+// Sent to a window of a per-monitor aware program when its screen's
+// resolution changes; lParam points to the suggested new frame.
+constexpr UINT kDpiChanged = 0x02E0;  // WM_DPICHANGED
+
 HFONT CreateFormFont() {
   return CreateFontW(FormLayout::kFontHeight, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
                      SHIFTJIS_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
@@ -51,6 +55,7 @@ TMainForm::TMainForm(TApplication& application, std::vector<std::wstring> argume
                                 FormLayout::kLeft, FormLayout::kTop, frame.right - frame.left,
                                 frame.bottom - frame.top, application.Handle(), nullptr,
                                 application.Instance(), this));
+  FitClientArea();
   SetWindowPos(Handle(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   if (HMENU menu = GetSystemMenu(Handle(), FALSE)) {
     EnableMenuItem(menu, SC_MAXIMIZE, MF_BYCOMMAND | MF_GRAYED);
@@ -78,7 +83,7 @@ void TMainForm::FormShow() {
 void TMainForm::Show(int show_command) {
   application_.HandleErrors([this] { FormShow(); });
   const bool maximized = show_command == SW_SHOWMAXIMIZED;
-  ShowWindow(Handle(), maximized ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL);
+  application_.Show(Handle(), maximized ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL);
 }
 
 void TMainForm::Close() { application_.Terminate(); }
@@ -126,6 +131,16 @@ LRESULT TMainForm::Dispatch(UINT message, WPARAM wparam, LPARAM lparam) {
       return 0;
     case WM_GETFONT:
       return reinterpret_cast<LRESULT>(font_.handle);
+    case kDpiChanged: {
+      // Moved to a screen of another resolution: the frame follows the
+      // system's new metrics, the client area keeps its pixels, and the
+      // window goes where the system places it.
+      const auto* suggested = reinterpret_cast<const RECT*>(lparam);
+      SetWindowPos(Handle(), nullptr, suggested->left, suggested->top, 0, 0,
+                   SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+      FitClientArea();
+      return 0;
+    }
   }
   return DefWindowProcW(Handle(), message, wparam, lparam);
 }

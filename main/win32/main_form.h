@@ -64,6 +64,9 @@ class TMainForm {
   void FormCreate();
   void FormShow();
   void WMDropFiles(HDROP drop);
+  // Gives the window its client size again after the frame has changed (a
+  // screen of another resolution): sizes hold in pixels.
+  void FitClientArea();
 
   // Owns the window's font.
   struct Font {

@@ -6,19 +6,25 @@
 //   probe close              closes the main window
 //   probe box [keep]         reads the error box, then presses OK (unless keep)
 //   probe launch SHOW FILE COMMAND-LINE
-//                            starts a program with the show command SHOW; for
+//                            starts a program (CreateProcessW: the command
+//                            line in Unicode) with the show command SHOW; for
 //                            7 (minimised, not activated) reports whether FILE
 //                            exists while it waits, then restores it; else
 //                            reports whether the window is maximised and
 //                            closes it; then prints the exit code
+//   probe long-names FOLDER NAME...
+//                            the long name of each entry NAME of FOLDER (a
+//                            short name names the same entry)
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
 #endif
 #include <windows.h>
+// after windows.h
+#include <shellapi.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -166,14 +172,14 @@ int Box(bool keep) {
   return 0;
 }
 
-int Launch(int show, const std::string& file, const char* command_line) {
-  STARTUPINFOA startup{};
+int Launch(int show, const std::wstring& file, const std::wstring& command_line) {
+  STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESHOWWINDOW;
   startup.wShowWindow = static_cast<WORD>(show);
   PROCESS_INFORMATION process{};
-  std::string line = command_line;
-  if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+  std::wstring line = command_line;
+  if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
                       &process)) {
     return Print("error", L"cannot start the program"), 2;
   }
@@ -191,7 +197,7 @@ int Launch(int show, const std::string& file, const char* command_line) {
     Print("application_iconic", IsIconic(application) != FALSE);
     const HWND main = FindTopLevel(L"TMainForm", pid, false);
     Print("main_visible", main && IsWindowVisible(main));
-    Print("outputs_written", GetFileAttributesA(file.c_str()) != INVALID_FILE_ATTRIBUTES);
+    Print("outputs_written", GetFileAttributesW(file.c_str()) != INVALID_FILE_ATTRIBUTES);
     Print("running", WaitForSingleObject(process.hProcess, 0) == WAIT_TIMEOUT);
     PostMessageW(application, WM_SYSCOMMAND, SC_RESTORE, 0);
   } else {
@@ -212,16 +218,36 @@ int Launch(int show, const std::string& file, const char* command_line) {
   return 0;
 }
 
+int LongNames(const std::wstring& folder, const std::vector<std::wstring>& names) {
+  for (const std::wstring& name : names) {
+    const std::wstring path = folder + L"\\" + name;
+    wchar_t full[2048] = {};
+    const DWORD n = GetLongPathNameW(path.c_str(), full, 2048);
+    const std::wstring found = n > 0 && n < 2048 ? full : L"<none>";
+    Print("long_name", found.substr(found.find_last_of(L'\\') + 1));
+  }
+  return 0;
+}
+
 }  // namespace
 
-int main(int argc, char** argv) {
-  const std::string command = argc > 1 ? argv[1] : "";
-  if (command == "window") return Window();
-  if (command == "minimize") return Minimize();
-  if (command == "close") return Close();
-  if (command == "box") return Box(argc > 2 && std::string(argv[2]) == "keep");
-  if (command == "launch" && argc == 5) return Launch(std::atoi(argv[2]), argv[3], argv[4]);
-  std::fputs("usage: probe window|minimize|close|box [keep]|launch SHOW FILE COMMAND-LINE\n",
-             stderr);
+int main() {
+  // The arguments in Unicode, as Wine takes them from the Unix command line.
+  int argc = 0;
+  wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
+  const std::vector<std::wstring> args(argv, argv + argc);
+  LocalFree(argv);
+  const std::wstring command = argc > 1 ? args[1] : L"";
+  if (command == L"window") return Window();
+  if (command == L"minimize") return Minimize();
+  if (command == L"close") return Close();
+  if (command == L"box") return Box(argc > 2 && args[2] == L"keep");
+  if (command == L"launch" && argc == 5) return Launch(std::stoi(args[2]), args[3], args[4]);
+  if (command == L"long-names" && argc >= 3)
+    return LongNames(args[2], {args.begin() + 3, args.end()});
+  std::fputs(
+      "usage: probe window|minimize|close|box [keep]|launch SHOW FILE COMMAND-LINE|"
+      "long-names FOLDER NAME...\n",
+      stderr);
   return 2;
 }

@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Tests the Windows program: both builds' imports, resources and zips, then
-# the 64-bit program under Wine with the ANSI code page 932 on a private X
-# display.  Usage: tests/wine/run.sh BUILD-WIN64 BUILD-WIN32
+# under Wine with the ANSI code page 932 on a private X display: the test
+# programs (64-bit), and the 64-bit and 32-bit release programs through the
+# same checks.  The 32-bit run needs a machine that runs 32-bit x86 code and
+# Wine's 32-bit half (scripts/deps.d/wine32.sh); elsewhere it is skipped
+# with one line that says why.  Usage: tests/wine/run.sh BUILD-WIN64 BUILD-WIN32
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build64=$(cd "$1" && pwd)
@@ -28,15 +31,35 @@ for build in "$build64" "$build32"; do
   format=$($objdump -f "$exe" | sed -n 's/.*file format //p')
   expect "$arch: file format" "$format" "$( [ "$build" == "$build64" ] && echo pei-x86-64 || echo pei-i386 )"
   # One self-contained file: nothing beyond the system's own DLLs.
-  dlls=$($objdump -p "$exe" | sed -n 's/.*DLL Name: //p' | tr 'A-Z' 'a-z' | sort | xargs)
+  header=$($objdump -p "$exe")
+  dlls=$(sed -n 's/.*DLL Name: //p' <<<"$header" | tr 'A-Z' 'a-z' | sort | xargs)
   expect "$arch: imports" "$dlls" "gdi32.dll kernel32.dll msvcrt.dll shell32.dll user32.dll"
-  subsystem=$($objdump -p "$exe" | sed -n 's/^Subsystem[[:space:]]*//p')
+  subsystem=$(sed -n 's/^Subsystem[[:space:]]*//p' <<<"$header")
   expect "$arch: subsystem" "$subsystem" "00000002	(Windows GUI)"
+  # Windows Vista or later, as the header states to the loader.
+  versions=$(awk '/^M(aj|in)or(OSystem|Subsystem)Version/ { printf "%s=%s ", $1, $2 }' <<<"$header")
+  expect "$arch: oldest Windows: Vista (6.0)" "$versions" \
+    "MajorOSystemVersion=6 MinorOSystemVersion=0 MajorSubsystemVersion=6 MinorSubsystemVersion=0 "
   resources=$($windres -i "$exe" -O rc 2>/dev/null)
   # One icon with a 16 x 16 and a 32 x 32 image of 16 colours (4 bits).
   grep -qF '"\020\020\020\000", 1, 4,' <<<"$resources" || fail "$arch: no 16 x 16 icon image"
   grep -qF '"\040\040\020\000", 1, 4,' <<<"$resources" || fail "$arch: no 32 x 32 icon image"
   grep -q 'VALUE "ProductName", "Skivora"' <<<"$resources" || fail "$arch: no version information"
+  # The manifest (resource 1 of type 24), its text joined from the rc strings.
+  manifest=$(sed -n '/^1 24 /,/^END/p' <<<"$resources" | sed -n 's/^ *"\(.*\)"$/\1/p' |
+    sed 's/""/"/g; s/\\n$//' | tr -d '\n')
+  for wanted in \
+    '<requestedExecutionLevel level="asInvoker" uiAccess="false"/>' \
+    '>true/pm</dpiAware>' '>PerMonitorV2, PerMonitor</dpiAwareness>' \
+    'name="Microsoft.Windows.Common-Controls" version="6.0.0.0"' \
+    '<supportedOS Id="{e2011457-1546-43c5-a5fe-008deee3d3f0}"/>' \
+    '<supportedOS Id="{35138b9a-5d96-4fbd-8e2d-a2440225f93a}"/>' \
+    '<supportedOS Id="{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}"/>' \
+    '<supportedOS Id="{1f676c76-80e1-4239-95bb-83d0f6d0da78}"/>' \
+    '<supportedOS Id="{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"/>'; do
+    checks=$((checks + 1))
+    grep -qF "$wanted" <<<"$manifest" || fail "$arch: manifest lacks $wanted"
+  done
   zip=$(ls "$build"/skivora-*.zip 2>/dev/null | head -n 1)
   if [ -z "$zip" ]; then
     fail "$arch: no zip"
@@ -44,6 +67,13 @@ for build in "$build64" "$build32"; do
     listing=$(cd "$build" && cmake -E tar tf "$zip" | sort | xargs)
     expect "$arch: zip contents" "$listing" \
       "readme.txt skivora.exe template/ template/frame.html template/nav.html template/ss.js"
+    # Text files with CR LF line ends, for Notepad: no line ends in a bare LF.
+    unpacked=$(mktemp -d /tmp/skivora-zip.XXXXXX)
+    (cd "$unpacked" && cmake -E tar xf "$zip")
+    for text in readme.txt template/frame.html template/nav.html template/ss.js; do
+      expect "$arch: $text: lines ending in a bare LF" "$(grep -c $'[^\r]$\\|^$' "$unpacked/$text")" 0
+    done
+    rm -rf "$unpacked"
   fi
 done
 
@@ -60,95 +90,161 @@ if ! timeout 300 wine "$bin/skivora_win_tests.exe" --gtest_brief=1 >"$tmp/unit.t
 fi
 grep -v '^it looks like wine32\|^multiarch\|^execute "dpkg\|^apt-get install wine32' "$tmp/unit.txt"
 
-# ---- The program in command-line mode ------------------------------------------------
-
-# Names in code page 932 whose second byte is 0x5C ("\"): 表 95 5C, ソ 83 5C, 能 94 5C.
-pics="$tmp/写真 表"
-mkdir -p "$pics"
-touch "$pics/ソ能.JPG" "$pics/b.png"
 sjis() { iconv -f CP932 -t UTF-8 "$1" 2>/dev/null || echo "<unreadable $1>"; }
 images() { grep -a '^images\[' "$1" | tr -d '\r' | iconv -f CP932 -t UTF-8; }
+names() { images "$1" | sed 's/^images\[[0-9]*\] = "\(.*\)";$/\1/'; }
 
-# Letter case and wildcards resolved by the system's search, a path with a
-# space (quoted on the command line), a relative argument, no match.
-(cd "$pics" && timeout 60 wine "$bin/skivora.exe" "$(winpath "$pics")\\ソ能.jpg" "$(winpath "$pics")\\*.PNG" \
-  'b.png' "$(winpath "$pics")\\none?.gif" 2>"$tmp/stderr")
-expect "generation: exit code" "$?" 0
-expect "generation: image lines" "$(images "$pics/ss.js")" \
-  "$(printf '%s\n' 'images[0] = "ソ能.JPG";' 'images[1] = "b.png";' 'images[2] = "b.png";' \
-    'images[3] = "none?.gif";')"
-grep -q '<title>ソ能.JPG</title>' <(sjis "$pics/frame.html") || fail "generation: frame.html lacks the name"
-cmp -s "$pics/nav.html" "$bin/template/nav.html" || fail "generation: nav.html is not the template"
-expect "generation: standard error" "$(grep -a '^skivora' "$tmp/stderr")" ""
+# ---- The program ----------------------------------------------------------------
 
-# The command line exactly as typed: quotes in the middle of a word, "" where
-# an argument begins; the program started with the show command 1.
-rm -f "$pics"/{frame.html,ss.js,nav.html}
-line="\"$(winpath "$bin")\\skivora.exe\" \"\" $(winpath "$tmp")\\\"写真 表\"\\ソ能.jpg"
-out=$(probe launch 1 - "$line")
-expect "quoted run mid-word: exit code" "$(value exit_code "$out")" 0
-expect "quoted run mid-word: image lines" "$(images "$pics/ss.js")" 'images[0] = "ソ能.JPG";'
+# program_checks ARCH DIR: the release program DIR/skivora.exe (its templates
+# beside it), driven by the 64-bit probe.
+program_checks() {
+  local arch=$1 dir=$2
+  local exe=$dir/skivora.exe scratch=$tmp/$1 out program
+  mkdir -p "$scratch"
 
-# A missing template: one error box, the standard-error line and exit code 1.
-# The program's own folder holds 能, whose second byte is "\".
-noplace=$tmp/能なし
-mkdir -p "$noplace"
-cp "$bin/skivora.exe" "$noplace/"
-timeout 60 wine "$noplace/skivora.exe" "$(winpath "$pics")\\ソ能.jpg" 2>"$tmp/stderr" &
-program=$!
-out=$(probe box)
-wait "$program"
-expect "missing template: exit code" "$?" 1
-want="ファイル $(winpath "$noplace")\\template\\frame.html は開けません."
-expect "error box: caption" "$(value caption "$out")" "Skivora"
-expect "error box: text" "$(value text "$out")" "$want"
-expect "error box: owner" "$(value owner_class "$out")" "SkivoraApplication"
-expect "error box: OK only, stop icon" \
-  "$(value ok_button "$out") $(value cancel_button "$out") $(value icon "$out")" "1 0 1"
-expect "error box: main window hidden, disabled, not topmost" \
-  "$(value main_visible "$out") $(value main_enabled "$out") $(value main_topmost "$out")" "0 0 0"
-expect "missing template: standard error" \
-  "$(grep -a '^skivora' "$tmp/stderr" | iconv -f CP932 -t UTF-8)" "skivora: $want"
+  # -- Command-line mode --
 
-# ---- The window -------------------------------------------------------------------
+  # Names in code page 932 whose second byte is 0x5C ("\"): 表 95 5C, ソ 83 5C, 能 94 5C.
+  local pics="$scratch/写真 表"
+  mkdir -p "$pics"
+  touch "$pics/ソ能.JPG" "$pics/b.png"
 
-timeout 60 wine "$bin/skivora.exe" 2>/dev/null &
-program=$!
-out=$(probe window)
-expect "window: class and caption" "$(value class "$out") $(value caption "$out")" "TMainForm Skivora"
-expect "window: position" "$(value left "$out"),$(value top "$out")" "498,257"
-expect "window: client size" "$(value client_width "$out")x$(value client_height "$out")" "240x180"
-expect "window: title bar, system menu, minimise, no maximise, fixed border" \
-  "$(value title_bar "$out") $(value system_menu "$out") $(value minimize_box "$out") $(value maximize_box "$out") $(value sizing_border "$out")" \
-  "1 1 1 0 0"
-expect "window: topmost, no children" "$(value topmost "$out") $(value children "$out")" "1 0"
-expect "window: owned by the application window" \
-  "$(value owner_class "$out") $(value owner_title "$out") $(value own_taskbar_button "$out")" \
-  "SkivoraApplication Skivora 0"
-expect "application window: shown (its taskbar button), not a tool window" \
-  "$(value owner_visible "$out") $(value owner_tool_window "$out")" "1 0"
-out=$(probe minimize)
-expect "minimise: the whole program goes to its button" \
-  "$(value minimized_main_visible "$out") $(value minimized_application_iconic "$out")" "0 1"
-expect "restore: the window comes back" \
-  "$(value restored_main_visible "$out") $(value restored_main_iconic "$out") $(value restored_application_iconic "$out")" \
-  "1 0 0"
-probe close >/dev/null
-wait "$program"
-expect "interactive mode: exit code after close" "$?" 0
+  # Letter case and wildcards resolved by the system's search, a path with a
+  # space (quoted on the command line), a relative argument, no match.
+  (cd "$pics" && timeout 60 wine "$exe" "$(winpath "$pics")\\ソ能.jpg" "$(winpath "$pics")\\*.PNG" \
+    'b.png' "$(winpath "$pics")\\none?.gif" 2>"$scratch/stderr")
+  expect "$arch: generation: exit code" "$?" 0
+  expect "$arch: generation: image lines" "$(images "$pics/ss.js")" \
+    "$(printf '%s\n' 'images[0] = "ソ能.JPG";' 'images[1] = "b.png";' 'images[2] = "b.png";' \
+      'images[3] = "none?.gif";')"
+  grep -q '<title>ソ能.JPG</title>' <(sjis "$pics/frame.html") ||
+    fail "$arch: generation: frame.html lacks the name"
+  cmp -s "$pics/nav.html" "$dir/template/nav.html" ||
+    fail "$arch: generation: nav.html is not the template"
+  expect "$arch: generation: standard error" "$(grep -a '^skivora' "$scratch/stderr")" ""
 
-# Started maximised: shown maximised although it has no maximise button.
-out=$(probe launch 3 - "\"$(winpath "$bin")\\skivora.exe\"")
-expect "show command 3: maximised, exit code" "$(value zoomed "$out") $(value exit_code "$out")" "1 0"
+  # The command line exactly as typed: quotes in the middle of a word, "" where
+  # an argument begins; the program started with the show command 1.
+  rm -f "$pics"/{frame.html,ss.js,nav.html}
+  local line="\"$(winpath "$exe")\" \"\" $(winpath "$scratch")\\\"写真 表\"\\ソ能.jpg"
+  out=$(probe launch 1 - "$line")
+  expect "$arch: quoted run mid-word: exit code" "$(value exit_code "$out")" 0
+  expect "$arch: quoted run mid-word: image lines" "$(images "$pics/ss.js")" 'images[0] = "ソ能.JPG";'
 
-# Started minimised without activation: only the button; the outputs are
-# written at start, and the program ends when restored.
-rm -f "$pics"/{frame.html,ss.js,nav.html}
-out=$(probe launch 7 "$(winpath "$pics")\\ss.js" \
-  "\"$(winpath "$bin")\\skivora.exe\" \"$(winpath "$pics")\\ソ能.jpg\"")
-expect "show command 7: iconic, window hidden, outputs written, still running, exit code" \
-  "$(value application_iconic "$out") $(value main_visible "$out") $(value outputs_written "$out") $(value running "$out") $(value exit_code "$out")" \
-  "1 0 1 1 0"
+  # Names outside code page 932, from a Unicode command line: each goes by
+  # its short name, never as "??.jpg" (a wildcard that finds 表示.jpg) nor as
+  # the look-alike Cafe.jpg; a name the code page holds stays as it is.  Each
+  # image line must name the very file that was given.
+  local uni=$scratch/unicode name
+  mkdir -p "$uni"
+  for name in 😀 한국 Café 𠮷野家 表示; do printf '%s' "$name" >"$uni/$name.jpg"; done
+  printf other >"$uni/Cafe.jpg"
+  line="\"$(winpath "$exe")\" \"$(winpath "$uni")\\😀.jpg\" $(winpath "$uni")\\한국.jpg"
+  line+=" $(winpath "$uni")\\Café.jpg $(winpath "$uni")\\𠮷野家.jpg $(winpath "$uni")\\表示.jpg"
+  out=$(probe launch 1 - "$line")
+  expect "$arch: Unicode names: exit code" "$(value exit_code "$out")" 0
+  local given
+  given=$(names "$uni/ss.js" | tr '\n' ' ')
+  mapfile -t listed < <(names "$uni/ss.js")
+  expect "$arch: Unicode names: the files named ($given)" \
+    "$(value_all long_name "$(probe long-names "$(winpath "$uni")" "${listed[@]}")")" \
+    "😀.jpg 한국.jpg Café.jpg 𠮷野家.jpg 表示.jpg"
+  expect "$arch: Unicode names: no \"?\" and the held name kept" \
+    "$(grep -c '?' <<<"$given") $(names "$uni/ss.js" | tail -n 1)" "0 表示.jpg"
+
+  # A name outside the code page that names no file: the box names it in
+  # Unicode, standard error as far as the code page goes, and nothing is made.
+  rm -f "$uni"/{frame.html,ss.js,nav.html}
+  timeout 60 wine "$exe" "$(winpath "$uni")\\😀-gone.jpg" 2>"$scratch/stderr" &
+  program=$!
+  out=$(probe box)
+  wait "$program"
+  expect "$arch: Unicode name of no file: exit code" "$?" 1
+  expect "$arch: Unicode name of no file: box" "$(value text "$out")" \
+    "ファイル $(winpath "$uni")\\😀-gone.jpg は開けません."
+  expect "$arch: Unicode name of no file: standard error" \
+    "$(grep -a '^skivora' "$scratch/stderr" | iconv -f CP932 -t UTF-8)" \
+    "skivora: ファイル $(winpath "$uni")\\<U+1F600>-gone.jpg は開けません."
+  expect "$arch: Unicode name of no file: nothing made" "$(ls "$uni" | grep -c '^ss.js$')" 0
+
+  # A missing template: one error box, the standard-error line and exit code 1.
+  # The program's own folder holds 能, whose second byte is "\".
+  local noplace=$scratch/能なし
+  mkdir -p "$noplace"
+  cp "$exe" "$noplace/"
+  timeout 60 wine "$noplace/skivora.exe" "$(winpath "$pics")\\ソ能.jpg" 2>"$scratch/stderr" &
+  program=$!
+  out=$(probe box)
+  wait "$program"
+  expect "$arch: missing template: exit code" "$?" 1
+  local want="ファイル $(winpath "$noplace")\\template\\frame.html は開けません."
+  expect "$arch: error box: caption" "$(value caption "$out")" "Skivora"
+  expect "$arch: error box: text" "$(value text "$out")" "$want"
+  expect "$arch: error box: owner" "$(value owner_class "$out")" "SkivoraApplication"
+  expect "$arch: error box: OK only, stop icon" \
+    "$(value ok_button "$out") $(value cancel_button "$out") $(value icon "$out")" "1 0 1"
+  expect "$arch: error box: main window hidden, disabled, not topmost" \
+    "$(value main_visible "$out") $(value main_enabled "$out") $(value main_topmost "$out")" "0 0 0"
+  expect "$arch: missing template: standard error" \
+    "$(grep -a '^skivora' "$scratch/stderr" | iconv -f CP932 -t UTF-8)" "skivora: $want"
+
+  # -- The window --
+
+  timeout 60 wine "$exe" 2>/dev/null &
+  program=$!
+  out=$(probe window)
+  expect "$arch: window: class and caption" "$(value class "$out") $(value caption "$out")" \
+    "TMainForm Skivora"
+  expect "$arch: window: position" "$(value left "$out"),$(value top "$out")" "498,257"
+  expect "$arch: window: client size" \
+    "$(value client_width "$out")x$(value client_height "$out")" "240x180"
+  expect "$arch: window: title bar, system menu, minimise, no maximise, fixed border" \
+    "$(value title_bar "$out") $(value system_menu "$out") $(value minimize_box "$out") $(value maximize_box "$out") $(value sizing_border "$out")" \
+    "1 1 1 0 0"
+  expect "$arch: window: topmost, no children" "$(value topmost "$out") $(value children "$out")" \
+    "1 0"
+  expect "$arch: window: owned by the application window" \
+    "$(value owner_class "$out") $(value owner_title "$out") $(value own_taskbar_button "$out")" \
+    "SkivoraApplication Skivora 0"
+  expect "$arch: application window: shown (its taskbar button), not a tool window" \
+    "$(value owner_visible "$out") $(value owner_tool_window "$out")" "1 0"
+  out=$(probe minimize)
+  expect "$arch: minimise: the whole program goes to its button" \
+    "$(value minimized_main_visible "$out") $(value minimized_application_iconic "$out")" "0 1"
+  expect "$arch: restore: the window comes back" \
+    "$(value restored_main_visible "$out") $(value restored_main_iconic "$out") $(value restored_application_iconic "$out")" \
+    "1 0 0"
+  probe close >/dev/null
+  wait "$program"
+  expect "$arch: interactive mode: exit code after close" "$?" 0
+
+  # Started maximised: shown maximised although it has no maximise button.
+  out=$(probe launch 3 - "\"$(winpath "$exe")\"")
+  expect "$arch: show command 3: maximised, exit code" \
+    "$(value zoomed "$out") $(value exit_code "$out")" "1 0"
+
+  # Started minimised without activation: only the button; the outputs are
+  # written at start, and the program ends when restored.
+  rm -f "$pics"/{frame.html,ss.js,nav.html}
+  out=$(probe launch 7 "$(winpath "$pics")\\ss.js" \
+    "\"$(winpath "$exe")\" \"$(winpath "$pics")\\ソ能.jpg\"")
+  expect "$arch: show command 7: iconic, window hidden, outputs written, still running, exit code" \
+    "$(value application_iconic "$out") $(value main_visible "$out") $(value outputs_written "$out") $(value running "$out") $(value exit_code "$out")" \
+    "1 0 1 1 0"
+}
+
+program_checks win64 "$build64/bin"
+
+# The 32-bit program, the one the zip ships.
+if ! why=$(bash "$here/runs-i386.sh"); then
+  echo "32-bit run skipped: $why"
+elif [ "$WINE_KIND" != wow64 ]; then
+  fail "32-bit run: this machine runs 32-bit code, but Wine's 32-bit half is missing" \
+    "(bash scripts/install-deps.sh installs it)"
+else
+  program_checks win32 "$build32/bin"
+fi
 
 echo "wine checks: $checks, failed: $failures"
 ((failures == 0))

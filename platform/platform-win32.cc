@@ -66,15 +66,7 @@ struct FindHandle {
 };
 
 // ANSI bytes as UTF-16, as the ANSI API itself reads them.
-std::wstring WidenAnsi(std::string_view bytes) {
-  if (bytes.empty() || bytes.size() > INT_MAX) return {};
-  const int size = static_cast<int>(bytes.size());
-  const int n = MultiByteToWideChar(CP_ACP, 0, bytes.data(), size, nullptr, 0);
-  if (n <= 0) return {};
-  std::wstring text(static_cast<size_t>(n), L'\0');
-  MultiByteToWideChar(CP_ACP, 0, bytes.data(), size, text.data(), n);
-  return text;
-}
+std::wstring WidenAnsi(std::string_view bytes) { return Widen(bytes, CP_ACP); }
 
 // The name a directory entry goes by in the ANSI code page: its long name
 // when the code page holds it, else its short name when it has one.
@@ -247,6 +239,26 @@ std::optional<std::string> TDirectorySearch::FindFirst(const std::string& direct
 }
 
 // ---- Names outside the code page ---------------------------------------------
+
+std::wstring Widen(std::string_view bytes, unsigned code_page) {
+  if (bytes.empty() || bytes.size() > INT_MAX) return {};
+  const int size = static_cast<int>(bytes.size());
+  const int n = MultiByteToWideChar(code_page, 0, bytes.data(), size, nullptr, 0);
+  if (n <= 0) return {};
+  std::wstring text(static_cast<size_t>(n), L'\0');
+  MultiByteToWideChar(code_page, 0, bytes.data(), size, text.data(), n);
+  return text;
+}
+
+std::string Narrow(std::wstring_view text, unsigned code_page) {
+  if (text.empty() || text.size() > INT_MAX) return {};
+  const int size = static_cast<int>(text.size());
+  const int n = WideCharToMultiByte(code_page, 0, text.data(), size, nullptr, 0, nullptr, nullptr);
+  if (n <= 0) return {};
+  std::string bytes(static_cast<size_t>(n), '\0');
+  WideCharToMultiByte(code_page, 0, text.data(), size, bytes.data(), n, nullptr, nullptr);
+  return bytes;
+}
 
 std::optional<std::string> ExactAnsi(std::wstring_view text) {
   if (text.empty()) return std::string();

@@ -1,6 +1,7 @@
-// What only the Windows program asks of its platform layer: names taken in
-// UTF-16 at the edge of the wide API and carried on as bytes in the ANSI code
-// page, the form every path has inside the program.
+// What only the Windows program asks of its platform layer: text between code
+// pages and UTF-16, and names taken in UTF-16 at the edge of the wide API and
+// carried on as bytes in the ANSI code page, the form every path has inside
+// the program.
 #ifndef SKIVORA_PLATFORM_PLATFORM_WIN32_H_
 #define SKIVORA_PLATFORM_PLATFORM_WIN32_H_
 
@@ -11,6 +12,12 @@
 #include "slideshow/errors.h"
 
 namespace skivora {
+
+// `bytes` in code page `code_page` as UTF-16.
+std::wstring Widen(std::string_view bytes, unsigned code_page);
+// `text` in code page `code_page`, with the code page's stand-ins for what it
+// lacks (for display only).
+std::string Narrow(std::wstring_view text, unsigned code_page);
 
 // `text` in the ANSI code page when the code page holds every character of
 // it: each one has bytes of its own that convert back to it (no best-fit

@@ -5,33 +5,11 @@
 #endif
 #include <windows.h>
 
-#include <climits>
-
 #include "main/error_display.h"
 #include "platform/platform-win32.h"
 #include "platform/platform.h"
 
 namespace skivora {
-
-std::wstring Widen(std::string_view bytes, unsigned code_page) {
-  if (bytes.empty() || bytes.size() > INT_MAX) return {};
-  const int size = static_cast<int>(bytes.size());
-  const int n = MultiByteToWideChar(code_page, 0, bytes.data(), size, nullptr, 0);
-  if (n <= 0) return {};
-  std::wstring text(static_cast<size_t>(n), L'\0');
-  MultiByteToWideChar(code_page, 0, bytes.data(), size, text.data(), n);
-  return text;
-}
-
-std::string Narrow(std::wstring_view text, unsigned code_page) {
-  if (text.empty() || text.size() > INT_MAX) return {};
-  const int size = static_cast<int>(text.size());
-  const int n = WideCharToMultiByte(code_page, 0, text.data(), size, nullptr, 0, nullptr, nullptr);
-  if (n <= 0) return {};
-  std::string bytes(static_cast<size_t>(n), '\0');
-  WideCharToMultiByte(code_page, 0, text.data(), size, bytes.data(), n, nullptr, nullptr);
-  return bytes;
-}
 
 size_t AnsiWidth(wchar_t unit) {
   if (unit < 0x80) return 1;

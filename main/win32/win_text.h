@@ -7,14 +7,10 @@
 #include <string>
 #include <string_view>
 
+#include "platform/platform-win32.h"  // Widen, Narrow
 #include "slideshow/errors.h"
 
 namespace skivora {
-
-// `bytes` in code page `code_page` as UTF-16.
-std::wstring Widen(std::string_view bytes, unsigned code_page);
-// `text` in code page `code_page`.
-std::string Narrow(std::wstring_view text, unsigned code_page);
 
 // How many bytes of the ANSI code page the UTF-16 unit `unit` stands for, as
 // the command-line splitter counts them: 1 or 2 for a character of the code

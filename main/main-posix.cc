@@ -18,6 +18,7 @@
 #include "main/command_line.h"
 #include "main/error_display.h"
 #include "main/qt/shell_module.h"
+#include "main/usage.h"
 #include "platform/platform.h"
 
 namespace skivora {
@@ -131,6 +132,7 @@ int main(int argc, char** argv) {
   std::setlocale(LC_ALL, "");
   // Arguments are taken from argv as bytes, whatever their encoding.
   const std::vector<std::string> arguments(argv + 1, argv + argc);
+  if (const auto code = AnswerInformationRequest(arguments)) return *code;
 
   std::string why;
   if (const auto display = AnsweringDisplay()) {

@@ -38,8 +38,10 @@ if(NOT CMAKE_BUILD_TYPE MATCHES "^(Release|RelWithDebInfo|MinSizeRel)$" OR SKIVO
 not from this one (CMAKE_BUILD_TYPE '${CMAKE_BUILD_TYPE}', SKIVORA_SANITIZE ${SKIVORA_SANITIZE})")
 endif()
 # Hardened as Debian builds its packages: checked string and memory
-# functions, stack protection, read-only relocations bound at start.  Only in
-# optimised builds without sanitizers (the checks need the optimiser).
+# functions, stack protection, read-only relocations.  Only in optimised
+# builds without sanitizers (the checks need the optimiser).  Not bound at
+# start (-z now): the program would then resolve all of libstdc++'s symbols
+# before its first line, which made the headless start-up measurably slower.
 function(skivora_harden dir)
   get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
   foreach(target IN LISTS targets)
@@ -47,7 +49,7 @@ function(skivora_harden dir)
     if(type MATCHES "^(EXECUTABLE|STATIC_LIBRARY|MODULE_LIBRARY|SHARED_LIBRARY)$")
       target_compile_options(${target} PRIVATE
         -U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=2 -fstack-protector-strong)
-      target_link_options(${target} PRIVATE -Wl,-z,relro,-z,now)
+      target_link_options(${target} PRIVATE -Wl,-z,relro)
     endif()
   endforeach()
   get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)

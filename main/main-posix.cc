@@ -6,6 +6,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -13,11 +14,13 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "main/command_line.h"
 #include "main/error_display.h"
 #include "main/qt/shell_module.h"
+#include "main/usage.h"
 #include "platform/platform.h"
 
 namespace skivora {
@@ -74,13 +77,32 @@ bool WaylandAnswers() {
   return connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
 }
 
-// The display the window can go to, if any.  Qt's offscreen platform, when
-// asked for by name, counts as one (it draws into memory).
+// The display the window can go to, if any.  A platform named in
+// QT_QPA_PLATFORM is honoured: its entries ("xcb", "wayland...", "offscreen",
+// separated by ";", each perhaps with ":options") are tried in order, and no
+// other display is.  Qt's offscreen platform counts as a display (it draws
+// into memory).  Otherwise X comes first, XWayland included: there the window
+// keeps its place and stays on top, which a Wayland compositor decides itself.
 std::optional<DisplayKind> AnsweringDisplay() {
   const char* platform = std::getenv("QT_QPA_PLATFORM");
-  if (platform && std::strncmp(platform, "offscreen", 9) == 0) return DisplayKind::kOffscreen;
-  if (XServerAnswers()) return DisplayKind::kX11;
-  if (WaylandAnswers()) return DisplayKind::kWayland;
+  if (!platform || !*platform) {
+    if (XServerAnswers()) return DisplayKind::kX11;
+    if (WaylandAnswers()) return DisplayKind::kWayland;
+    return std::nullopt;
+  }
+  std::string_view entries = platform;
+  while (!entries.empty()) {
+    const std::string_view entry = entries.substr(0, entries.find(';'));
+    entries.remove_prefix(std::min(entries.size(), entry.size() + 1));
+    const std::string_view name = entry.substr(0, entry.find(':'));
+    if (name == "offscreen") {
+      // Qt is to take this entry alone, not the ones before it.
+      setenv("QT_QPA_PLATFORM", std::string(entry).c_str(), 1);
+      return DisplayKind::kOffscreen;
+    }
+    if (name == "xcb" && XServerAnswers()) return DisplayKind::kX11;
+    if (name.starts_with("wayland") && WaylandAnswers()) return DisplayKind::kWayland;
+  }
   return std::nullopt;
 }
 
@@ -131,6 +153,7 @@ int main(int argc, char** argv) {
   std::setlocale(LC_ALL, "");
   // Arguments are taken from argv as bytes, whatever their encoding.
   const std::vector<std::string> arguments(argv + 1, argv + argc);
+  if (const auto code = AnswerInformationRequest(arguments)) return *code;
 
   std::string why;
   if (const auto display = AnsweringDisplay()) {

@@ -71,6 +71,25 @@ TEST_F(ProgramTest, NoArgumentsWithoutADisplaySaysSoAndWritesNothing) {
   EXPECT_FALSE(Exists(dir_ / "frame.html"));
 }
 
+TEST_F(ProgramTest, HelpAndVersionPrintAndWriteNothingUnlessAFileGoesByThatName) {
+  const ProgramResult help = Run({"--help"}, dir_ / "pics");
+  EXPECT_EQ(help.exit_code, 0);
+  EXPECT_EQ(help.err, "");
+  EXPECT_TRUE(help.out.starts_with("Usage: skivora")) << help.out;
+  EXPECT_NE(help.out.find(dir_ / "bin/template/"), std::string::npos) << help.out;
+  const ProgramResult version = Run({"--version"}, dir_ / "pics");
+  EXPECT_EQ(version.exit_code, 0);
+  EXPECT_TRUE(version.out.starts_with("skivora ")) << version.out;
+  EXPECT_TRUE(testing::Names(dir_ / "pics").empty());
+
+  // A file of that name in the current folder is a file, as it always was.
+  WriteFile(dir_ / "pics/--help", "");
+  const ProgramResult file = Run({"--help"}, dir_ / "pics");
+  EXPECT_EQ(file.exit_code, 0);
+  EXPECT_EQ(file.out, "");
+  EXPECT_EQ(ReadFile(dir_ / "pics/frame.html"), "first=--help");
+}
+
 TEST_F(ProgramTest, ArgumentsResolveAgainstTheFolder) {
   for (const char* name : {"IMG_1.JPG", "img_2.jpg", "notes.txt", "sub/x.jpg"}) {
     WriteFile(dir_ / "pics/" + name, "");

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The Linux window: the shell's tests on Qt's offscreen platform and on X
 # (Xvfb with openbox), the built program's window as the window manager sees
-# it (also on a 192-dpi screen), drops over XDND as a file manager makes them,
-# and the installed layout.
+# it (also on a 192-dpi screen), drops over XDND as a file manager makes them
+# and a drag from pcmanfm, the window on a Wayland compositor (weston), and
+# the installed layout.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 bash scripts/build.sh
@@ -11,5 +12,7 @@ t build/qt-tests/skivora_qt_tests --gtest_brief=1
 t tests/qt/with-x.sh env QT_QPA_PLATFORM=xcb build/qt-tests/skivora_qt_tests --gtest_brief=1
 t tests/qt/with-x.sh tests/qt/x-window-check.sh build/bin
 t tests/qt/with-x.sh tests/qt/x-drop-check.sh build/bin build/qt-tests/skivora_xdnd_source
+t tests/qt/with-x.sh tests/qt/x-filemanager-check.sh build/bin
 t tests/qt/with-x.sh --dpi 192 tests/qt/x-window-check.sh --size-only build/bin
+t tests/qt/with-x.sh tests/qt/with-weston.sh tests/qt/wayland-check.sh build/bin
 t tests/qt/install-check.sh build

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs a build into a temporary prefix and checks the layout: the program
 # with its module and template folder in lib/skivora, the bin/skivora link,
-# the desktop entry and the icon; then runs the installed program by its link.
+# the desktop entry and its database, the icon, the manual page and the
+# copyright file; then runs the installed program by its link.
 # Usage: install-check.sh BUILD_DIR
 set -uo pipefail
 build=$1
@@ -35,6 +36,25 @@ expect "desktop entry runs the link" \
   "$(grep -E '^(Exec|Icon)=' "$prefix/share/applications/skivora.desktop" | xargs)" \
   "Exec=skivora %F Icon=skivora"
 
+# The manual page renders without a warning.
+manual=$prefix/share/man/man1/skivora.1.gz
+expect "manual page" "$([ -f "$manual" ] && LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$manual" 2>&1 |
+  grep -cE '^SKIVORA\(1\)|warning')" 1
+for file in copyright changelog.gz; do
+  expect "installed $file" "$([ -f "$prefix/share/doc/skivora/$file" ] && echo yes)" yes
+done
+
+# "Open with": the prefix's desktop database lists Skivora for pictures, and
+# GIO (which file managers ask) offers it.  A staged tree gets no database.
+expect "desktop database" "$(grep -c '^image/jpeg=.*skivora\.desktop' \
+  "$prefix/share/applications/mimeinfo.cache" 2>&1)" 1
+expect "no desktop database when staged" \
+  "$(ls "$root/stage/usr/share/applications")" "skivora.desktop"
+mkdir -p "$root/config"
+expect "offered for pictures" "$(XDG_DATA_DIRS=$prefix/share:/usr/share XDG_DATA_HOME=$root/config \
+  XDG_CONFIG_HOME=$root/config XDG_CONFIG_DIRS=$root/config PATH=$prefix/bin:$PATH \
+  gio mime image/jpeg | sed -n '/^Recommended/,$p' | grep -c '^\s*skivora\.desktop$')" 1
+
 # The installed program, started by its link, finds the templates beside the
 # real program file.
 mkdir -p "$root/pics"
@@ -43,6 +63,12 @@ env -u DISPLAY -u WAYLAND_DISPLAY "$prefix/bin/skivora" "$root/pics/a.jpg"
 expect "installed program's exit code" "$?" 0
 expect "installed program's output" \
   "$(cmp -s "$root/pics/nav.html" "$prefix/lib/skivora/template/nav.html" && echo same)" same
+
+# --help names the installed template folder; a usage that cannot be
+# written is no success.
+expect_match "usage" "$("$prefix/bin/skivora" --help)" "^  $prefix/lib/skivora/template/\$"
+"$prefix/bin/skivora" --help >/dev/full 2>"$root/err"
+expect "usage to a full disk" "$?,$(cat "$root/err")" "1,skivora: ストリームへの書き込みエラー."
 
 echo "install: $passed passed, $failed failed"
 ((failed == 0))

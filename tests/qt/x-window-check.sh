@@ -76,6 +76,8 @@ expect "command-line outputs" "$(cd "$work/pics" && ls frame.html ss.js nav.html
   "frame.html nav.html ss.js"
 expect "GUI loaded with a display" \
   "$(LD_DEBUG=libs "$program" "$work/pics/a.jpg" 2>&1 | grep -c 'calling init:.*libQt6Widgets')" 1
+expect "--help with a display opens no window" \
+  "$(LD_DEBUG=libs "$program" --help 2>&1 >/dev/null | grep -c 'calling init:.*libQt6')" 0
 
 # An error in command-line mode: the box comes up before the window, the line
 # goes to standard error, the exit code is 1.

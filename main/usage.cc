@@ -1,0 +1,66 @@
+#include "main/usage.h"
+
+#include <cstdio>
+
+#include "main/error_display.h"
+#include "slideshow/errors.h"
+#include "slideshow/slideshow.h"
+
+#ifndef SKIVORA_VERSION
+#error "SKIVORA_VERSION names the version the build makes"
+#endif
+
+namespace skivora {
+
+std::optional<InformationRequest> ReadInformationRequest(const std::vector<std::string>& arguments,
+                                                         TDirectorySearch& search) {
+  if (arguments.size() != 1) return std::nullopt;
+  std::optional<InformationRequest> request;
+  if (arguments[0] == "--help") request = InformationRequest::kUsage;
+  if (arguments[0] == "--version") request = InformationRequest::kVersion;
+  // A file that the argument would name keeps it a file name, as it always was.
+  if (request && search.FindFirst("", arguments[0])) return std::nullopt;
+  return request;
+}
+
+std::string UsageText(std::string_view template_folder) {
+  return "Usage: skivora FILE...\n"
+         "       skivora\n"
+         "       skivora --help | --version\n"
+         "\n"
+         "Makes a browser slideshow of pictures: writes frame.html, ss.js and nav.html\n"
+         "into the folder of the first FILE, filled in from the templates in\n"
+         "  " +
+         std::string(template_folder) +
+         "\n"
+         "\n"
+         "With FILE arguments the slideshow is written and the program ends.  Without\n"
+         "arguments a small window opens, and every drop of files on it writes a\n"
+         "slideshow beside the first dropped file.\n"
+         "\n"
+         "The last part of a FILE may hold * and ?: it then stands for the first\n"
+         "matching name in its folder.  A lone --help or --version is taken as a file\n"
+         "name when the current folder holds a file of that name.\n"
+         "\n"
+         "Exit status: 0 on success; 1 when the slideshow could not be written or no\n"
+         "window could be opened.  See skivora(1) for the templates.\n";
+}
+
+std::string VersionText() { return "skivora " SKIVORA_VERSION "\n"; }
+
+std::optional<int> AnswerInformationRequest(const std::vector<std::string>& arguments) {
+  TDirectorySearch search;
+  const auto request = ReadInformationRequest(arguments, search);
+  if (!request) return std::nullopt;
+  const std::string text = *request == InformationRequest::kUsage
+                               ? UsageText(TemplateFolder(ProgramFilePath(), SystemPathRules()))
+                               : VersionText();
+  const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
+  if (written && std::fflush(stdout) == 0) return 0;
+  const std::string line =
+      ErrorLine(DisplayText(EWriteError().Message(), SystemPathRules().lead_bytes));
+  std::fwrite(line.data(), 1, line.size(), stderr);
+  return 1;
+}
+
+}  // namespace skivora

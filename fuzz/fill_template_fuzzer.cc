@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "slideshow/errors.h"
+#include "base/errors.h"
 #include "slideshow/fill_template.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

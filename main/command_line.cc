@@ -5,10 +5,12 @@
 namespace skivora {
 
 std::string ResolveFileName(const std::string& argument, TDirectorySearch& search) {
-  const size_t name = NameStart(argument, SystemPathRules());
-  const std::string directory = argument.substr(0, name);
-  if (auto found = search.FindFirst(directory, argument.substr(name))) return directory + *found;
-  return argument;
+  const std::string_view typed = argument;
+  const size_t name = NameStart(typed, SystemPathRules());
+  auto found = search.FindFirst(typed.substr(0, name), typed.substr(name));
+  if (!found || *found == typed.substr(name)) return argument;
+  found->insert(0, typed.substr(0, name));
+  return std::move(*found);
 }
 
 void GenerateFromArguments(const std::vector<std::string>& arguments) {
@@ -17,6 +19,12 @@ void GenerateFromArguments(const std::vector<std::string>& arguments) {
   files.reserve(arguments.size());
   for (const std::string& argument : arguments) files.push_back(ResolveFileName(argument, search));
   MakeSlideShow(files);
+}
+
+void MakeSlideShow(const TStringList& files) {
+  if (files.empty()) return;
+  const PathRules& rules = SystemPathRules();
+  MakeSlideShow(files, TemplateFolder(ProgramFilePath(), rules), rules, SystemDisk());
 }
 
 }  // namespace skivora

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/bytes.h"
 #include "platform/platform.h"
 
 namespace skivora {
@@ -17,6 +18,10 @@ std::string ResolveFileName(const std::string& argument, TDirectorySearch& searc
 
 // Resolves each argument, in order, and makes one slideshow from the list.
 void GenerateFromArguments(const std::vector<std::string>& arguments);
+
+// Makes one slideshow from `files` with the templates beside the program
+// file, on the system's disk.
+void MakeSlideShow(const TStringList& files);
 
 }  // namespace skivora
 

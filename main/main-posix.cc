@@ -17,7 +17,7 @@
 
 #include "main/command_line.h"
 #include "main/error_display.h"
-#include "main/qt/shell_module.h"
+#include "main/shell_module.h"
 #include "platform/platform.h"
 
 namespace skivora {

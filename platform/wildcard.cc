@@ -17,12 +17,10 @@ size_t CharLength(std::string_view s, size_t i, const LeadBytes& lead) {
   return length;
 }
 
-char Fold(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
 bool SameChar(std::string_view a, std::string_view b, bool fold_case) {
   if (a.size() != b.size()) return false;
   for (size_t k = 0; k < a.size(); ++k) {
-    if (fold_case ? Fold(a[k]) != Fold(b[k]) : a[k] != b[k]) return false;
+    if (fold_case ? FoldAscii(a[k]) != FoldAscii(b[k]) : a[k] != b[k]) return false;
   }
   return true;
 }

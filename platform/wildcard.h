@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-#include "slideshow/bytes.h"
+#include "base/bytes.h"
 
 namespace skivora {
 

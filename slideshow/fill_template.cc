@@ -1,9 +1,8 @@
 #include "slideshow/fill_template.h"
 
 #include <cstring>
-#include <new>
 
-#include "slideshow/errors.h"
+#include "base/errors.h"
 
 namespace skivora {
 namespace {
@@ -162,9 +161,6 @@ void AppendFilledTemplate(std::string& out, std::string_view tmpl, std::span<con
     }
     if (expected <= kMaxFilledSize) out.reserve(start + expected);
     Filler(out, tmpl, args, lead).Run();
-  } catch (const std::bad_alloc&) {
-    out.resize(start);
-    throw EOutOfMemory();
   } catch (...) {
     out.resize(start);
     throw;

@@ -19,7 +19,7 @@
 #include <string_view>
 #include <variant>
 
-#include "slideshow/bytes.h"
+#include "base/bytes.h"
 
 namespace skivora {
 
@@ -32,7 +32,9 @@ inline constexpr size_t kMaxFilledSize = size_t{1} << 28;
 
 // Returns the filled text.  Raises EConvertError for the first directive that
 // does not fit its argument (its message quotes the directive, read with
-// `lead`), and EOutOfMemory when the result cannot be had.
+// `lead`), and EOutOfMemory for a result over the bound.  When memory runs
+// out, std::bad_alloc goes to the error display, which shows it as
+// EOutOfMemory.
 std::string FillTemplate(std::string_view tmpl, std::span<const Argument> args,
                          const LeadBytes& lead);
 

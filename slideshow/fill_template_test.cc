@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "slideshow/errors.h"
+#include "base/errors.h"
 
 namespace skivora {
 namespace {

@@ -12,7 +12,7 @@
 #include <functional>
 #include <string>
 
-#include "slideshow/errors.h"
+#include "base/errors.h"
 
 namespace skivora {
 

@@ -1,9 +1,9 @@
 // The Win32 platform layer, run under Wine with the ANSI code page 932.
 #include <gtest/gtest.h>
 
+#include "base/errors.h"
 #include "main/command_line.h"
 #include "platform/platform.h"
-#include "slideshow/errors.h"
 #include "tests/wine/win_test_util.h"
 
 namespace skivora {

@@ -4,8 +4,8 @@
 // 932 on the Japanese systems it is built for).  Nothing here converts an
 // encoding; a lead byte only tells that the byte after it belongs to the same
 // character, whatever that byte's value (0x5C included).
-#ifndef SKIVORA_SLIDESHOW_BYTES_H_
-#define SKIVORA_SLIDESHOW_BYTES_H_
+#ifndef SKIVORA_BASE_BYTES_H_
+#define SKIVORA_BASE_BYTES_H_
 
 #include <bitset>
 #include <string>
@@ -31,12 +31,29 @@ class LeadBytes {
   std::bitset<256> set_;
 };
 
-// Where a platform splits a path into its directory part and name part.
+// How a system reads its byte strings: where a path splits into its
+// directory part and name part, and what makes one character of a name.
 struct PathRules {
   LeadBytes lead_bytes;
   std::string separators;  // bytes that end a directory part: "\\:" on Windows, "/" on Linux
   char separator = '\\';   // the byte that joins a folder and a name
+  // The slideshow's pages are read as UTF-8 (on Linux, whatever the locale),
+  // not in the system's code page (the Windows program's pages declare
+  // shift_jis).  Decides how a name is written into a script string.
+  bool utf8_pages = false;
 };
+
+// Appends `byte` as two upper-case hexadecimal digits.
+inline void AppendHexByte(std::string& out, unsigned char byte) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  out += kHex[byte >> 4];
+  out += kHex[byte & 15];
+}
+
+// `c` with an ASCII upper-case letter made lower case.
+inline char FoldAscii(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 // Index of the byte just after the last separator that is not the second byte
 // of a double-byte character (0 when there is none).  The directory part is
@@ -54,4 +71,4 @@ using TStringList = std::vector<std::string>;
 
 }  // namespace skivora
 
-#endif  // SKIVORA_SLIDESHOW_BYTES_H_
+#endif  // SKIVORA_BASE_BYTES_H_

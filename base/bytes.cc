@@ -1,4 +1,4 @@
-#include "slideshow/bytes.h"
+#include "base/bytes.h"
 
 namespace skivora {
 

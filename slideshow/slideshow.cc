@@ -84,18 +84,29 @@ class ScriptStringWriter {
 
  private:
   // Writes the character at `i`, a lead byte or any byte of 0x80 and above
-  // on a system with lead bytes; returns its length.
+  // on a system with lead bytes; returns its length.  A byte that is not
+  // copied as the first of a pair is escaped when an escape follows it, so
+  // that no decoder taking it for a lead byte (browsers know more of them
+  // than some locales) can take the escape's backslash for a second byte.
   size_t DoubleByte(size_t i) {
-    if (!lead_.Contains(Byte(name_, i))) {
-      out_ += name_[i];
-      return 1;
-    }
-    if (Pairs(i)) {
+    const unsigned char byte = Byte(name_, i);
+    if (lead_.Contains(byte) && Pairs(i)) {
       out_.append(name_.substr(i, 2));
       return 2;
     }
-    Escape("\\x", Byte(name_, i));
+    if (lead_.Contains(byte) || EscapeAt(i + 1)) {
+      Escape("\\x", byte);
+    } else {
+      out_ += static_cast<char>(byte);
+    }
     return 1;
+  }
+
+  // Whether the byte at `i` is written as an escape.
+  bool EscapeAt(size_t i) const {
+    if (i >= name_.size()) return false;
+    const unsigned char byte = Byte(name_, i);
+    return IsSpecialAscii(byte) || (lead_.Contains(byte) && !Pairs(i));
   }
 
   // Whether the lead byte at `i` and the byte after it are written as one

@@ -32,7 +32,8 @@ std::string TemplateFolder(std::string_view program_path, const PathRules& rules
 //  - with lead bytes, a lead byte and a following byte of 0x40 or above (not
 //    0x5C where the pages are UTF-8) are one character, copied as they are;
 //    a lead byte without one is written \xHH, so that it never takes an
-//    escape's backslash for its second byte;
+//    escape's backslash for its second byte, and so is any other byte above
+//    0x7F that an escape follows;
 //  - else, where the pages are UTF-8, valid UTF-8 sequences are copied and
 //    each byte of an invalid one is written \uDCXX, a lone low surrogate
 //    that keeps the byte;

@@ -125,6 +125,9 @@ TEST(ImageLine, NameIsAScriptStringNoByteCanBreak) {
       {kWindows932, "\x81\";alert(1);x=\".jpg", "\\x81\\\";alert(1);x=\\\".jpg"},
       {kWindows932, "\x81\n.jpg", "\\x81\\x0A.jpg"},
       {kWindows932, "a\x81", "a\\x81"},  // cut at the end
+      // A byte above 0x7F before an escape is escaped too: some decoder may
+      // take it for a lead byte.
+      {kWindows932, "\xA1\"\xDF\\\xF0", "\\xA1\\\"\\xDF\\\\\\xF0"},
       {kLinuxShiftJis, "\x81\";x", "\\x81\\\";x"},
       // The Linux pages are read as UTF-8, where 0x5C is a backslash even
       // after a lead byte.

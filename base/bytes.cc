@@ -14,12 +14,26 @@ LeadBytes LeadBytes::CodePage932() {
 }
 
 size_t NameStart(std::string_view path, const PathRules& rules) {
+  const auto is_separator = [&rules](char c) {
+    for (const char separator : rules.separators) {
+      if (c == separator) return true;
+    }
+    return false;
+  };
+  if (rules.lead_bytes.Empty()) {
+    // Without lead bytes every byte stands alone: the last separator, read
+    // from the end.
+    for (size_t i = path.size(); i > 0; --i) {
+      if (is_separator(path[i - 1])) return i;
+    }
+    return 0;
+  }
   size_t start = 0;
   for (size_t i = 0; i < path.size(); ++i) {
     const auto byte = static_cast<unsigned char>(path[i]);
     if (rules.lead_bytes.Contains(byte)) {
       ++i;  // the second byte is part of the character, never a separator
-    } else if (rules.separators.find(static_cast<char>(byte)) != std::string::npos) {
+    } else if (is_separator(static_cast<char>(byte))) {
       start = i + 1;
     }
   }

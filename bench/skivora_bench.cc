@@ -1,9 +1,13 @@
 // Benchmarks of the engine: template filling against memcpy, a large
-// generation with its peak memory, and argument resolution's scaling.
+// generation with its peak memory, argument resolution's scaling, and the
+// whole program against /bin/true with the same arguments.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
+#include <spawn.h>
+#include <sys/wait.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -107,7 +111,7 @@ void BM_MakeSlideShow100k(benchmark::State& state) {
   for (auto _ : state) {
     g_heap_peak = g_heap_now.load();
     const size_t base = g_heap_now;
-    MakeSlideShow(files, dir / "template/", rules);
+    MakeSlideShow(files, dir / "template/", rules, SystemDisk());
     peak = std::max(peak, g_heap_peak - base);
   }
   const size_t output = std::filesystem::file_size(dir / "ss.js") +
@@ -148,6 +152,55 @@ BENCHMARK(BM_ResolveArguments)
     ->Arg(160000)
     ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oN);
+
+#ifdef SKIVORA_PROGRAM
+// Runs `argv` to its end with the environment `env`; its wall time in
+// seconds.
+double RunSeconds(std::vector<char*>& argv, char* const* env) {
+  const auto start = std::chrono::steady_clock::now();
+  pid_t pid;
+  if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), env) != 0) std::abort();
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) std::abort();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The whole program in command-line mode without a display, as a shell
+// starts it for *.jpg in a folder of 20,000 pictures, against the floor of
+// starting /bin/true with the same arguments; each round runs both.
+void BM_WholeProcess20k(benchmark::State& state) {
+  static testing::TempDir dir;
+  static std::vector<std::string> paths = [] {
+    std::vector<std::string> made;
+    for (int i = 0; i < 20000; ++i) {
+      made.push_back(dir / ("IMG_" + std::to_string(10000 + i) + ".jpg"));
+      testing::WriteFile(made.back(), "");
+    }
+    return made;
+  }();
+  std::string program = SKIVORA_PROGRAM, floor = "/bin/true";
+  std::vector<char*> argv = {program.data()};
+  for (std::string& path : paths) argv.push_back(path.data());
+  argv.push_back(nullptr);
+  std::string path_var = "PATH=/usr/bin:/bin", lang = "LANG=C.UTF-8";
+  char* const env[] = {path_var.data(), lang.data(), nullptr};
+
+  double program_seconds = 0, floor_seconds = 0;
+  for (auto _ : state) {
+    argv[0] = floor.data();
+    floor_seconds += RunSeconds(argv, env);
+    argv[0] = program.data();
+    const double seconds = RunSeconds(argv, env);
+    program_seconds += seconds;
+    state.SetIterationTime(seconds);
+  }
+  state.counters["true_ms"] =
+      benchmark::Counter(floor_seconds * 1000, benchmark::Counter::kAvgIterations);
+  state.counters["ratio"] = program_seconds / floor_seconds;
+}
+BENCHMARK(BM_WholeProcess20k)->UseManualTime()->Unit(benchmark::kMillisecond);
+#endif
 
 }  // namespace
 }  // namespace skivora

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -117,7 +118,7 @@ std::optional<int> RunWindowShell(int argc, char** argv, DisplayKind display, st
 }
 
 // Command-line mode without a window: each error goes to standard error.
-int RunHeadless(const std::vector<std::string>& arguments) {
+int RunHeadless(std::span<const char* const> arguments) {
   const bool ok = RunReportingErrors([&] { GenerateFromArguments(arguments); },
                                      [](const Exception& error) { PrintError(error.Message()); });
   return ok ? 0 : 1;
@@ -130,7 +131,7 @@ int main(int argc, char** argv) {
   using namespace skivora;
   std::setlocale(LC_ALL, "");
   // Arguments are taken from argv as bytes, whatever their encoding.
-  const std::vector<std::string> arguments(argv + 1, argv + argc);
+  const std::span<const char* const> arguments(argv + 1, static_cast<size_t>(argc - 1));
 
   std::string why;
   if (const auto display = AnsweringDisplay()) {

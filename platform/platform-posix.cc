@@ -375,23 +375,30 @@ bool SameFolded(std::string_view a, std::string_view b) {
 
 }  // namespace
 
-// One folder's entries, read once: the names in one block of bytes, a hash
-// table of their letter-case-folded forms, and their search order (".",
-// "..", then the names in byte order), sorted only when a wildcard asks.
+// One folder's entries, read once into one block of bytes (each name after
+// its two-byte length), with one hash table of their letter-case-folded
+// forms; their search order (".", "..", then the names in byte order) is
+// sorted only when a wildcard asks.  Entries are named by their offset in
+// the block.
 class TDirectorySearch::Listing {
  public:
   explicit Listing(std::string_view directory) {
-    Add(".");
-    Add("..");
     const std::string name(directory.empty() ? "." : directory);
     DIR* dir = opendir(name.c_str());
     if (dir == nullptr) return;  // nothing matches in a folder that cannot be read
+    // Room for the names at once where the folder's size tells how much
+    // there may be (each entry takes more than its name in a folder).
+    struct stat st;
+    if (fstat(dirfd(dir), &st) == 0 && st.st_size > 0) {
+      names_.reserve(std::min<size_t>(static_cast<size_t>(st.st_size), size_t{64} << 20));
+    }
+    Add(".");
+    Add("..");
     while (const dirent* entry = readdir(dir)) {
       const std::string_view entry_name = entry->d_name;
       if (entry_name != "." && entry_name != "..") Add(entry_name);
     }
     closedir(dir);
-    starts_.push_back(static_cast<uint32_t>(names_.size()));
     BuildTable();
   }
 
@@ -414,15 +421,16 @@ class TDirectorySearch::Listing {
   std::optional<std::string_view> FindFirstMatch(std::string_view pattern, const LeadBytes& lead) {
     if (table_.empty()) return std::nullopt;
     if (order_.empty()) {
-      order_.resize(Count());
-      for (uint32_t i = 0; i < order_.size(); ++i) order_[i] = i;
+      for (size_t at = 0; at < names_.size(); at += 2 + Name(static_cast<uint32_t>(at)).size()) {
+        order_.push_back(static_cast<uint32_t>(at));
+      }
       // "." and ".." are the first two entries and stay first.
       std::sort(order_.begin() + 2, order_.end(),
                 [this](uint32_t a, uint32_t b) { return Name(a) < Name(b); });
     }
     for (const bool fold_case : {false, true}) {
-      for (const uint32_t i : order_) {
-        if (MatchWildcard(pattern, Name(i), lead, fold_case)) return Name(i);
+      for (const uint32_t at : order_) {
+        if (MatchWildcard(pattern, Name(at), lead, fold_case)) return Name(at);
       }
     }
     return std::nullopt;
@@ -430,28 +438,35 @@ class TDirectorySearch::Listing {
 
  private:
   void Add(std::string_view name) {
-    starts_.push_back(static_cast<uint32_t>(names_.size()));
-    names_.append(name);
+    if (names_.size() + name.size() + 2 > UINT32_MAX) return;
+    const auto length = static_cast<uint16_t>(std::min<size_t>(name.size(), UINT16_MAX));
+    names_ += static_cast<char>(length & 0xFF);
+    names_ += static_cast<char>(length >> 8);
+    names_.append(name.substr(0, length));
+    ++count_;
   }
-  size_t Count() const { return starts_.size() - 1; }
-  std::string_view Name(uint32_t i) const {
-    return std::string_view(names_).substr(starts_[i], starts_[i + 1] - starts_[i]);
+  std::string_view Name(uint32_t at) const {
+    const size_t length = static_cast<unsigned char>(names_[at]) |
+                          static_cast<size_t>(static_cast<unsigned char>(names_[at + 1])) << 8;
+    return std::string_view(names_).substr(at + 2, length);
   }
   void BuildTable() {
     size_t size = 16;
-    while (size < Count() * 2) size *= 2;
+    while (size < count_ + count_ / 2) size *= 2;
     table_.assign(size, 0);
-    for (uint32_t i = 0; i < Count(); ++i) {
-      size_t slot = FoldedHash(Name(i)) & (size - 1);
+    for (size_t at = 0; at < names_.size();) {
+      const std::string_view name = Name(static_cast<uint32_t>(at));
+      size_t slot = FoldedHash(name) & (size - 1);
       while (table_[slot] != 0) slot = (slot + 1) & (size - 1);
-      table_[slot] = i + 1;
+      table_[slot] = static_cast<uint32_t>(at) + 1;
+      at += 2 + name.size();
     }
   }
 
   std::string names_;
-  std::vector<uint32_t> starts_;  // where each name begins, and where the last ends
-  std::vector<uint32_t> table_;   // entry + 1 by folded hash, 0 for a free slot
-  std::vector<uint32_t> order_;   // entries in search order, once a wildcard asked
+  size_t count_ = 0;
+  std::vector<uint32_t> table_;  // offset + 1 by folded hash, 0 for a free slot
+  std::vector<uint32_t> order_;  // offsets in search order, once a wildcard asked
 };
 
 struct TDirectorySearch::Cache {
@@ -463,8 +478,8 @@ struct TDirectorySearch::Cache {
 TDirectorySearch::TDirectorySearch() : cache_(std::make_unique<Cache>()) {}
 TDirectorySearch::~TDirectorySearch() = default;
 
-std::optional<std::string> TDirectorySearch::FindFirst(std::string_view directory,
-                                                       std::string_view pattern) {
+std::optional<std::string_view> TDirectorySearch::FindFirst(std::string_view directory,
+                                                            std::string_view pattern) {
   Cache& cache = *cache_;
   if (!cache.last || cache.last_directory != directory) {
     cache.last_directory = directory;
@@ -472,11 +487,8 @@ std::optional<std::string> TDirectorySearch::FindFirst(std::string_view director
     if (!slot) slot = std::make_unique<Listing>(directory);
     cache.last = slot.get();
   }
-  const std::optional<std::string_view> found =
-      HasWildcards(pattern) ? cache.last->FindFirstMatch(pattern, SystemPathRules().lead_bytes)
-                            : cache.last->Find(pattern);
-  if (!found) return std::nullopt;
-  return std::string(*found);
+  return HasWildcards(pattern) ? cache.last->FindFirstMatch(pattern, SystemPathRules().lead_bytes)
+                               : cache.last->Find(pattern);
 }
 
 }  // namespace skivora

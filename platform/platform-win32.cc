@@ -197,13 +197,16 @@ const PathRules& SystemPathRules() {
 // ---- Directory search ----------------------------------------------------------
 
 // The system's search needs no cache: each argument is one FindFirstFileA.
-struct TDirectorySearch::Cache {};
+// The object keeps the name found last.
+struct TDirectorySearch::Cache {
+  std::string found;
+};
 
-TDirectorySearch::TDirectorySearch() = default;
+TDirectorySearch::TDirectorySearch() : cache_(std::make_unique<Cache>()) {}
 TDirectorySearch::~TDirectorySearch() = default;
 
-std::optional<std::string> TDirectorySearch::FindFirst(std::string_view directory,
-                                                       std::string_view pattern) {
+std::optional<std::string_view> TDirectorySearch::FindFirst(std::string_view directory,
+                                                            std::string_view pattern) {
   struct Search {
     HANDLE handle;
     ~Search() {
@@ -214,7 +217,8 @@ std::optional<std::string> TDirectorySearch::FindFirst(std::string_view director
   const std::string path = std::string(directory) + std::string(pattern);
   const Search search{FindFirstFileA(path.c_str(), &entry)};
   if (search.handle == INVALID_HANDLE_VALUE) return std::nullopt;
-  return std::string(entry.cFileName);
+  cache_->found = entry.cFileName;
+  return cache_->found;
 }
 
 }  // namespace skivora

@@ -65,9 +65,10 @@ const PathRules& SystemPathRules();
 // Searches `directory` (a directory part as the path split gives it, "" for
 // the current directory) for the first entry whose name matches `pattern`,
 // whose "*" and "?" are wildcards.  Entries of every kind match, "." and ".."
-// included.  Returns the entry's name as stored; nothing when no entry
-// matches or the directory cannot be read.  One search object may keep what
-// it read for the arguments of one command line.
+// included.  Returns the entry's name as stored, valid until the next search
+// with the same object; nothing when no entry matches or the directory
+// cannot be read.  One search object may keep what it read for the
+// arguments of one command line.
 class TDirectorySearch {
  public:
   TDirectorySearch();
@@ -75,7 +76,7 @@ class TDirectorySearch {
   TDirectorySearch(const TDirectorySearch&) = delete;
   TDirectorySearch& operator=(const TDirectorySearch&) = delete;
 
-  std::optional<std::string> FindFirst(std::string_view directory, std::string_view pattern);
+  std::optional<std::string_view> FindFirst(std::string_view directory, std::string_view pattern);
 
  private:
   class Listing;

@@ -1,5 +1,7 @@
 #include "platform/wildcard.h"
 
+#include <algorithm>
+
 namespace skivora {
 namespace {
 
@@ -28,7 +30,7 @@ bool SameChar(std::string_view a, std::string_view b, bool fold_case) {
 }  // namespace
 
 bool HasWildcards(std::string_view pattern) {
-  return pattern.find_first_of("*?") != std::string_view::npos;
+  return std::any_of(pattern.begin(), pattern.end(), [](char c) { return c == '*' || c == '?'; });
 }
 
 bool MatchWildcard(std::string_view pattern, std::string_view name, const LeadBytes& lead,

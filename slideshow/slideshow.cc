@@ -1,5 +1,8 @@
 #include "slideshow/slideshow.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "base/errors.h"
 #include "slideshow/fill_template.h"
 
@@ -139,6 +142,106 @@ bool IsPlain(std::string_view name) {
   return true;
 }
 
+// How many bytes a stream is given at a time when a text is made as it is
+// written.
+constexpr size_t kChunk = 32 * 1024;
+
+// The bytes of an image line besides its position and name: the format less
+// its "%d" and "%s".
+constexpr size_t kImageLineFrame = kImageLine.size() - 4;
+
+size_t DecimalDigits(uint32_t value) {
+  size_t digits = 1;
+  while (value >= 10) {
+    value /= 10;
+    ++digits;
+  }
+  return digits;
+}
+
+// The image table of a list: its length is counted first, and its lines are
+// made, a chunk at a time, as the table is written.
+class ImageTable final : public GeneratedText {
+ public:
+  ImageTable(std::span<const char* const> files, const PathRules& rules)
+      : files_(files), rules_(rules) {
+    std::string escaped;
+    uint32_t position = 0;
+    for (const char* file : files_) {
+      const std::string_view name = NamePart(file, rules_);
+      size_t name_size = name.size();
+      if (!IsPlain(name)) {
+        escaped.clear();
+        ScriptStringWriter(escaped, name, rules_).Run();
+        name_size = escaped.size();
+      }
+      size_ += kImageLineFrame + DecimalDigits(position++) + name_size;
+    }
+  }
+
+  size_t Size() const override { return size_; }
+
+  void Produce(size_t count, const std::function<void(std::string_view)>& sink) const override {
+    std::string chunk;
+    chunk.reserve(kChunk + 512);
+    int32_t position = 0;
+    for (const char* file : files_) {
+      if (count == 0) return;
+      AppendImageLine(chunk, position++, NamePart(file, rules_), rules_);
+      if (chunk.size() >= kChunk) Pass(chunk, count, sink);
+    }
+    Pass(chunk, count, sink);
+  }
+
+ private:
+  // Passes what `chunk` holds, at most `count` bytes, and empties it.
+  static void Pass(std::string& chunk, size_t& count,
+                   const std::function<void(std::string_view)>& sink) {
+    const size_t n = std::min(count, chunk.size());
+    if (n) sink(std::string_view(chunk).substr(0, n));
+    count -= n;
+    chunk.clear();
+  }
+
+  std::span<const char* const> files_;
+  const PathRules& rules_;
+  size_t size_ = 0;
+};
+
+// Writes the bytes of a fill to a stream, a chunk at a time.
+class StreamOutput final : public FillOutput {
+ public:
+  explicit StreamOutput(TStream& stream) : stream_(stream) { buffer_.reserve(kChunk); }
+
+  void Append(std::string_view bytes) override {
+    if (buffer_.size() + bytes.size() > kChunk) {
+      Flush();
+      if (bytes.size() >= kChunk) return WriteStreamText(bytes, stream_);
+    }
+    buffer_.append(bytes);
+  }
+  void AppendSpaces(size_t count) override {
+    while (count) {
+      const size_t n = std::min(count, kChunk - buffer_.size());
+      buffer_.append(n, ' ');
+      count -= n;
+      if (buffer_.size() == kChunk) Flush();
+    }
+  }
+  void AppendGenerated(const GeneratedText& text, size_t count) override {
+    text.Produce(count, [this](std::string_view bytes) { Append(bytes); });
+  }
+  // Writes what is still held.
+  void Flush() {
+    WriteStreamText(buffer_, stream_);
+    buffer_.clear();
+  }
+
+ private:
+  TStream& stream_;
+  std::string buffer_;
+};
+
 }  // namespace
 
 std::string TemplateFolder(std::string_view program_path, const PathRules& rules) {
@@ -160,7 +263,7 @@ void AppendImageLine(std::string& table, int32_t position, std::string_view name
   AppendFilledTemplate(table, kImageLine, args, rules.lead_bytes);
 }
 
-void MakeSlideShow(const TStringList& files, const std::string& template_folder,
+void MakeSlideShow(std::span<const char* const> files, const std::string& template_folder,
                    const PathRules& rules, DiskInterface& disk) {
   if (files.empty()) return;
   const LeadBytes& lead = rules.lead_bytes;
@@ -172,18 +275,27 @@ void MakeSlideShow(const TStringList& files, const std::string& template_folder,
     SaveTextFile(FillTemplate(text, args, lead), output_folder + "frame.html", disk);
   }
   {
+    // The filled text is checked whole before the output is created, then
+    // made again as it is written: the image table is never held whole.
     const std::string text = LoadTextFile(template_folder + "ss.js", disk);
-    std::string table;
-    table.reserve(files.size() * (kImageLine.size() + 24));
-    int32_t position = 0;
-    for (const std::string& file : files)
-      AppendImageLine(table, position++, NamePart(file, rules), rules);
-    const Argument args[] = {static_cast<int32_t>(files.size()), std::string_view(table)};
-    std::string filled = FillTemplate(text, args, lead);
-    std::string().swap(table);
-    SaveTextFile(filled, output_folder + "ss.js", disk);
+    const ImageTable table(files, rules);
+    const Argument args[] = {static_cast<int32_t>(files.size()), &table};
+    FilledSize(text, args, lead);
+    const std::unique_ptr<TStream> stream = disk.CreateReplacing(output_folder + "ss.js");
+    StreamOutput output(*stream);
+    FillTemplateTo(output, text, args, lead);
+    output.Flush();
+    stream->Commit();
   }
   SaveTextFile(LoadTextFile(template_folder + "nav.html", disk), output_folder + "nav.html", disk);
+}
+
+void MakeSlideShow(const TStringList& files, const std::string& template_folder,
+                   const PathRules& rules, DiskInterface& disk) {
+  std::vector<const char*> paths;
+  paths.reserve(files.size());
+  for (const std::string& file : files) paths.push_back(file.c_str());
+  MakeSlideShow(std::span<const char* const>(paths), template_folder, rules, disk);
 }
 
 std::string LoadTextFile(const std::string& path, DiskInterface& disk) {

@@ -5,6 +5,7 @@
 #define SKIVORA_SLIDESHOW_SLIDESHOW_H_
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -13,12 +14,15 @@
 
 namespace skivora {
 
-// Generates from `files` with the templates in `template_folder` (a folder
+// Generates from `files` (paths ending in a NUL, as the command line gives
+// them) with the templates in `template_folder` (a folder
 // path ending in its separator), splitting paths by `rules` and reading and
 // writing through `disk`.  An empty list reads and writes nothing.  In
 // order: "frame.html" is read, filled and written, then "ss.js", then
 // "nav.html" is copied; the first failure ends the call and leaves the
 // outputs not yet written untouched.
+void MakeSlideShow(std::span<const char* const> files, const std::string& template_folder,
+                   const PathRules& rules, DiskInterface& disk);
 void MakeSlideShow(const TStringList& files, const std::string& template_folder,
                    const PathRules& rules, DiskInterface& disk);
 

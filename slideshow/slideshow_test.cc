@@ -77,6 +77,30 @@ TEST_F(MakeSlideShowTest, FirstFailureEndsTheCallAtItsStep) {
   EXPECT_EQ(ErrorOf({"/missing/a.jpg"}), "ファイル /missing/frame.html を作成できません");
 }
 
+// The script is made as it is written, the image table a chunk at a time:
+// it is the same text as the fill of the whole table, whatever the
+// directives do with the table.
+TEST_F(MakeSlideShowTest, ScriptIsTheFillOfTheWholeTable) {
+  TStringList files;
+  std::string table;
+  for (int i = 0; i < 6000; ++i) {
+    files.push_back("/out/" + std::string(i % 40, 'x') + std::to_string(i) + "\".jpg");
+    AppendImageLine(table, i, NamePart(files.back(), kLinux), kLinux);
+  }
+  ASSERT_GT(table.size(), 3u * 64 * 1024);
+  const std::string tmpl = "%d[%1:.70000s][%1:-300000s][%0:d%1:s]%%";
+  disk_.files["/t/ss.js"] = tmpl;
+  Make(files);
+  const Argument args[] = {6000, std::string_view(table)};
+  EXPECT_EQ(disk_.files["/out/ss.js"], FillTemplate(tmpl, args, kLinux.lead_bytes));
+
+  // Checked whole before the output is created.
+  disk_.files.erase("/out/ss.js");
+  disk_.files["/t/ss.js"] = "%1:s%1:268435456s";
+  EXPECT_EQ(ErrorOf(files), "メモリが足りません");
+  EXPECT_EQ(disk_.files.count("/out/ss.js"), 0u);
+}
+
 // A full disk: the write falls short, the stream is not committed and the
 // previous output stays.
 TEST_F(MakeSlideShowTest, ShortWriteRaisesWriteErrorWithoutReplacing) {

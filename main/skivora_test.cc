@@ -276,7 +276,9 @@ TEST_F(ProgramTest, ProgramPathThatCannotBeReadIsAnError) {
   int status = 0;
   waitpid(pid, &status, 0);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
-  EXPECT_EQ(err, "skivora: ファイル /proc/self/exe は開けません.\n");
+  // The last line: a sanitizer build says first that it cannot read the path either.
+  EXPECT_EQ(err.substr(err.rfind('\n', err.size() - 2) + 1),
+            "skivora: ファイル /proc/self/exe は開けません.\n");
   EXPECT_FALSE(Exists(dir_ / "pics/frame.html"));
   testing::RunProgram({"/bin/rm", "-rf", dir_ / segment}, "/", {});
 }

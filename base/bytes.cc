@@ -48,6 +48,37 @@ std::string_view NamePart(std::string_view path, const PathRules& rules) {
   return path.substr(NameStart(path, rules));
 }
 
+// Length of the valid UTF-8 sequence at text[i]; 0 when none begins there
+// (a stray or missing continuation byte, an overlong form, a surrogate or a
+// code point above U+10FFFF).
+size_t Utf8SequenceLength(std::string_view text, size_t i) {
+  const unsigned char first = static_cast<unsigned char>(text[i]);
+  size_t length = 0;
+  unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
+  if (first < 0x80) return 1;
+  if (first >= 0xC2 && first <= 0xDF) {
+    length = 2;
+  } else if (first >= 0xE0 && first <= 0xEF) {
+    length = 3;
+    if (first == 0xE0) low = 0xA0;
+    if (first == 0xED) high = 0x9F;
+  } else if (first >= 0xF0 && first <= 0xF4) {
+    length = 4;
+    if (first == 0xF0) low = 0x90;
+    if (first == 0xF4) high = 0x8F;
+  } else {
+    return 0;
+  }
+  if (length > text.size() - i) return 0;
+  for (size_t k = 1; k < length; ++k) {
+    const auto next = static_cast<unsigned char>(text[i + k]);
+    if (next < low || next > high) return 0;
+    low = 0x80;
+    high = 0xBF;
+  }
+  return length;
+}
+
 size_t LastCharStart(std::string_view text, const LeadBytes& lead) {
   size_t last = text.size();
   for (size_t i = 0; i < text.size(); ++i) {

@@ -62,6 +62,11 @@ size_t NameStart(std::string_view path, const PathRules& rules);
 std::string_view DirectoryPart(std::string_view path, const PathRules& rules);
 std::string_view NamePart(std::string_view path, const PathRules& rules);
 
+// Length of the valid UTF-8 sequence at text[i]; 0 when none begins there
+// (a stray or missing continuation byte, an overlong form, a surrogate or a
+// code point above U+10FFFF).
+size_t Utf8SequenceLength(std::string_view text, size_t i);
+
 // Index of the first byte of the last character of `text`, read from its
 // start with `lead` (text.size() for an empty text).
 size_t LastCharStart(std::string_view text, const LeadBytes& lead);

@@ -6,17 +6,10 @@ namespace skivora {
 namespace {
 
 size_t CharLength(std::string_view s, size_t i, const LeadBytes& lead) {
-  const auto byte = static_cast<unsigned char>(s[i]);
-  if (!lead.Empty()) return lead.Contains(byte) && i + 1 < s.size() ? 2 : 1;
-  const size_t length = byte >= 0xF0 && byte <= 0xF4   ? 4
-                        : byte >= 0xE0 && byte <= 0xEF ? 3
-                        : byte >= 0xC2 && byte <= 0xDF ? 2
-                                                       : 1;
-  if (i + length > s.size()) return 1;
-  for (size_t k = 1; k < length; ++k) {
-    if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return 1;
-  }
-  return length;
+  if (!lead.Empty())
+    return lead.Contains(static_cast<unsigned char>(s[i])) && i + 1 < s.size() ? 2 : 1;
+  const size_t length = Utf8SequenceLength(s, i);
+  return length == 0 ? 1 : length;
 }
 
 bool SameChar(std::string_view a, std::string_view b, bool fold_case) {

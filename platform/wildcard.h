@@ -12,7 +12,7 @@ namespace skivora {
 bool HasWildcards(std::string_view pattern);
 
 // A character is a lead byte and the byte after it; without lead bytes, a
-// well-formed UTF-8 sequence; otherwise one byte.  With `fold_case`, ASCII
+// valid UTF-8 sequence; otherwise one byte.  With `fold_case`, ASCII
 // letters match either case.
 bool MatchWildcard(std::string_view pattern, std::string_view name, const LeadBytes& lead,
                    bool fold_case);

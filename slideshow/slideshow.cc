@@ -16,37 +16,6 @@ unsigned char Byte(std::string_view text, size_t i) { return static_cast<unsigne
 // Bytes that are escaped on every system.
 bool IsSpecialAscii(unsigned char byte) { return byte == '"' || byte == '\\' || byte < 0x20; }
 
-// Length of the valid UTF-8 sequence at text[i]; 0 when none begins there
-// (a stray or missing continuation byte, an overlong form, a surrogate or a
-// code point above U+10FFFF).
-size_t Utf8SequenceLength(std::string_view text, size_t i) {
-  const unsigned char first = Byte(text, i);
-  size_t length = 0;
-  unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
-  if (first < 0x80) return 1;
-  if (first >= 0xC2 && first <= 0xDF) {
-    length = 2;
-  } else if (first >= 0xE0 && first <= 0xEF) {
-    length = 3;
-    if (first == 0xE0) low = 0xA0;
-    if (first == 0xED) high = 0x9F;
-  } else if (first >= 0xF0 && first <= 0xF4) {
-    length = 4;
-    if (first == 0xF0) low = 0x90;
-    if (first == 0xF4) high = 0x8F;
-  } else {
-    return 0;
-  }
-  if (length > text.size() - i) return 0;
-  for (size_t k = 1; k < length; ++k) {
-    const unsigned char next = Byte(text, i + k);
-    if (next < low || next > high) return 0;
-    low = 0x80;
-    high = 0xBF;
-  }
-  return length;
-}
-
 // Writes a name as the content of a double-quoted script string.
 class ScriptStringWriter {
  public:

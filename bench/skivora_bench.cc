@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 
 #include <atomic>
@@ -154,16 +155,32 @@ BENCHMARK(BM_ResolveArguments)
     ->Complexity(benchmark::oN);
 
 #ifdef SKIVORA_PROGRAM
-// Runs `argv` to its end with the environment `env`; its wall time in
-// seconds.
-double RunSeconds(std::vector<char*>& argv, char* const* env) {
+// The cost of one process: its wall time, and the processor time it took in
+// its own code and in the kernel (which waiting for a busy processor does
+// not add to).
+struct ProcessCost {
+  double wall = 0, cpu = 0;
+  ProcessCost& operator+=(const ProcessCost& other) {
+    wall += other.wall;
+    cpu += other.cpu;
+    return *this;
+  }
+};
+
+// Runs `argv` to its end with the environment `env`.
+ProcessCost Run(std::vector<char*>& argv, char* const* env) {
   const auto start = std::chrono::steady_clock::now();
   pid_t pid;
   if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), env) != 0) std::abort();
   int status = 0;
-  waitpid(pid, &status, 0);
+  rusage usage{};
+  wait4(pid, &status, 0, &usage);
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) std::abort();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const auto seconds = [](const timeval& t) {
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+  };
+  return {std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
+          seconds(usage.ru_utime) + seconds(usage.ru_stime)};
 }
 
 // The whole program in command-line mode without a display, as a shell
@@ -186,20 +203,25 @@ void BM_WholeProcess20k(benchmark::State& state) {
   std::string path_var = "PATH=/usr/bin:/bin", lang = "LANG=C.UTF-8";
   char* const env[] = {path_var.data(), lang.data(), nullptr};
 
-  double program_seconds = 0, floor_seconds = 0;
+  ProcessCost program_cost, floor_cost;
   for (auto _ : state) {
     argv[0] = floor.data();
-    floor_seconds += RunSeconds(argv, env);
+    floor_cost += Run(argv, env);
     argv[0] = program.data();
-    const double seconds = RunSeconds(argv, env);
-    program_seconds += seconds;
-    state.SetIterationTime(seconds);
+    const ProcessCost cost = Run(argv, env);
+    program_cost += cost;
+    state.SetIterationTime(cost.wall);
   }
-  state.counters["true_ms"] =
-      benchmark::Counter(floor_seconds * 1000, benchmark::Counter::kAvgIterations);
-  state.counters["ratio"] = program_seconds / floor_seconds;
+  const auto per_run = [](double seconds) {
+    return benchmark::Counter(seconds * 1000, benchmark::Counter::kAvgIterations);
+  };
+  state.counters["true_ms"] = per_run(floor_cost.wall);
+  state.counters["ratio"] = program_cost.wall / floor_cost.wall;
+  state.counters["cpu_ms"] = per_run(program_cost.cpu);
+  state.counters["true_cpu_ms"] = per_run(floor_cost.cpu);
+  state.counters["cpu_ratio"] = program_cost.cpu / floor_cost.cpu;
 }
-BENCHMARK(BM_WholeProcess20k)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WholeProcess20k)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2);
 #endif
 
 }  // namespace

@@ -7,24 +7,25 @@
 namespace skivora {
 namespace {
 
-// The path `typed` stands for: `typed` itself when it names its entry as
-// stored or matches none, otherwise its directory part followed by the
-// entry's name, kept in `made`.
-std::string_view Resolve(std::string_view typed, TDirectorySearch& search,
-                         std::deque<std::string>& made) {
+// The name of the entry `typed` stands for, when it is not the name typed;
+// nothing when `typed` names its entry as stored or matches none.
+// `*name_start` gets where the last component of `typed` begins.
+std::optional<std::string_view> OtherName(std::string_view typed, TDirectorySearch& search,
+                                          size_t* name_start) {
   const size_t name = NameStart(typed, SystemPathRules());
+  *name_start = name;
   const auto found = search.FindFirst(typed.substr(0, name), typed.substr(name));
-  if (!found || *found == typed.substr(name)) return typed;
-  std::string& path = made.emplace_back(typed.substr(0, name));
-  path += *found;
-  return path;
+  if (!found || *found == typed.substr(name)) return std::nullopt;
+  return found;
 }
 
 }  // namespace
 
 std::string ResolveFileName(const std::string& argument, TDirectorySearch& search) {
-  std::deque<std::string> made;
-  return std::string(Resolve(argument, search, made));
+  size_t name = 0;
+  const auto other = OtherName(argument, search, &name);
+  if (!other) return argument;
+  return argument.substr(0, name).append(*other);
 }
 
 void GenerateFromArguments(const std::vector<std::string>& arguments) {
@@ -42,13 +43,19 @@ void GenerateFromArguments(std::span<const char* const> arguments) {
   // not copied.
   std::vector<const char*> files;
   for (size_t i = 0; i < arguments.size(); ++i) {
-    const std::string_view path = Resolve(arguments[i], search, made);
-    const bool same = path.data() == arguments[i];
-    if (files.empty() && !same) {
+    size_t name = 0;
+    const auto other = OtherName(arguments[i], search, &name);
+    if (!other) {
+      if (!files.empty()) files.push_back(arguments[i]);
+      continue;
+    }
+    if (files.empty()) {
       files.reserve(arguments.size());
       files.assign(arguments.begin(), arguments.begin() + static_cast<ptrdiff_t>(i));
     }
-    if (!files.empty() || !same) files.push_back(path.data());
+    std::string& path = made.emplace_back(arguments[i], name);
+    path += *other;
+    files.push_back(path.c_str());
   }
   MakeSlideShow(files.empty() ? arguments : std::span<const char* const>(files));
 }

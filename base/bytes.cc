@@ -23,6 +23,10 @@ size_t NameStart(std::string_view path, const PathRules& rules) {
   if (rules.lead_bytes.Empty()) {
     // Without lead bytes every byte stands alone: the last separator, read
     // from the end.
+    if (rules.separators.size() == 1) {
+      const size_t last = path.rfind(rules.separators[0]);
+      return last == std::string_view::npos ? 0 : last + 1;
+    }
     for (size_t i = path.size(); i > 0; --i) {
       if (is_separator(path[i - 1])) return i;
     }

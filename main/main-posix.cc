@@ -131,7 +131,7 @@ int main(int argc, char** argv) {
   using namespace skivora;
   std::setlocale(LC_ALL, "");
   // Arguments are taken from argv as bytes, whatever their encoding.
-  const std::span<const char* const> arguments(argv + 1, static_cast<size_t>(argc - 1));
+  const std::span<const char* const> arguments(argv + (argc > 0), argc > 1 ? argc - 1 : 0);
 
   std::string why;
   if (const auto display = AnsweringDisplay()) {

@@ -37,9 +37,11 @@ struct PathRules {
   LeadBytes lead_bytes;
   std::string separators;  // bytes that end a directory part: "\\:" on Windows, "/" on Linux
   char separator = '\\';   // the byte that joins a folder and a name
-  // The slideshow's pages are read as UTF-8 (on Linux, whatever the locale),
-  // not in the system's code page (the Windows program's pages declare
-  // shift_jis).  Decides how a name is written into a script string.
+  // The slideshow's pages may be read as UTF-8 (on Linux, where the default
+  // templates declare it whatever the locale), not only in the system's code
+  // page (the Windows program's pages declare shift_jis).  Decides how a
+  // name is written into a script string: without lead bytes names are then
+  // taken as UTF-8, and a character ending in 0x5C is not left last.
   bool utf8_pages = false;
 };
 

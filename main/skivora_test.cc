@@ -215,7 +215,7 @@ TEST_F(ProgramTest, ShiftJisLocaleNamesCannotBreakTheScript) {
   ASSERT_EQ(made.exit_code, 0) << made.err;
 
   const std::vector<std::string> names = {"\x81\";alert(1);x=\".jpg", "\x81\\", "\x81\n.jpg",
-                                          "\x95\x5C\x82\xA0.jpg"};
+                                          "\x95\x5C\x82\xA0.jpg", "\x95\x5C\";alert(2);x=\""};
   std::vector<std::string> args;
   for (const std::string& name : names) {
     WriteFile(dir_ / "pics/" + name, "");
@@ -226,7 +226,8 @@ TEST_F(ProgramTest, ShiftJisLocaleNamesCannotBreakTheScript) {
       args, "/", {"LOCPATH=" + locales, "LC_ALL=ja_JP.SJIS", "PATH=/usr/bin:/bin"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(Images(dir_ / "pics/"),
-            "\\x81\\\";alert(1);x=\\\".jpg|\\x81\\\\|\\x81\\x0A.jpg|\\x95\\\\\x82\xA0.jpg|");
+            "\\x81\\\";alert(1);x=\\\".jpg|\\x81\\\\|\\x81\\x0A.jpg|\x95\x5C\x82\xA0.jpg|"
+            "\\x95\\\\\\\";alert(2);x=\\\"|");
 
   const ProgramResult eval = Node(
       "const bytes = require('fs').readFileSync(process.argv[1]);"
@@ -238,7 +239,7 @@ TEST_F(ProgramTest, ShiftJisLocaleNamesCannotBreakTheScript) {
       "}",
       {dir_ / "pics/ss.js"});
   EXPECT_EQ(eval.exit_code, 0) << eval.err;
-  EXPECT_EQ(eval.out, "utf-8 4 false\nshift_jis 4 false\n");
+  EXPECT_EQ(eval.out, "utf-8 5 false\nshift_jis 5 false\n");
 }
 
 // When the system cannot tell the program's path (here: longer than the

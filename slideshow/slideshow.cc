@@ -23,6 +23,7 @@ class ScriptStringWriter {
       : out_(out), name_(name), lead_(rules.lead_bytes), utf8_pages_(rules.utf8_pages) {}
 
   void Run() {
+    if (!lead_.Empty()) PlanDoubleByte();
     size_t i = 0;
     while (i < name_.size()) {
       const unsigned char byte = Byte(name_, i);
@@ -37,7 +38,17 @@ class ScriptStringWriter {
         out_ += static_cast<char>(byte);
         ++i;
       } else if (!lead_.Empty()) {
-        i += DoubleByte(i);
+        if (pairs_[i]) {
+          out_.append(name_.substr(i, 2));
+          i += 2;
+          continue;
+        }
+        if (escaped_[i]) {
+          Escape("\\x", byte);
+        } else {
+          out_ += static_cast<char>(byte);
+        }
+        ++i;
       } else if (utf8_pages_) {
         const size_t length = Utf8SequenceLength(name_, i);
         if (length == 0) {
@@ -55,39 +66,39 @@ class ScriptStringWriter {
   }
 
  private:
-  // Writes the character at `i`, a lead byte or any byte of 0x80 and above
-  // on a system with lead bytes; returns its length.  A byte that is not
-  // copied as the first of a pair is escaped when an escape follows it, so
-  // that no decoder taking it for a lead byte (browsers know more of them
-  // than some locales) can take the escape's backslash for a second byte.
-  size_t DoubleByte(size_t i) {
-    const unsigned char byte = Byte(name_, i);
-    if (lead_.Contains(byte) && Pairs(i)) {
-      out_.append(name_.substr(i, 2));
-      return 2;
+  // Decides, for a character beginning at each byte, whether a lead byte is
+  // copied with the byte after it and whether the byte is written as an
+  // escape, reading from the end (each answer depends on what follows):
+  //  - a lead byte pairs with a following byte of 0x40 or above, which then
+  //    is its second byte; a lead byte without one is written \xHH, so that
+  //    it never takes an escape's backslash for its second byte;
+  //  - a pair whose second byte is 0x5C is split when an escape follows it,
+  //    and on Linux also at the end of the name: a decoder that does not
+  //    take the pair (UTF-8, the Linux pages' charset) reads the 0x5C as a
+  //    backslash, which would escape the escape's own backslash or the
+  //    closing quote;
+  //  - any other byte above 0x7F is written \xHH when an escape follows it:
+  //    some decoder may take it for a lead byte (browsers know more of them
+  //    than some locales do).
+  // No name Windows allows has a pair or such a byte before an escape.
+  void PlanDoubleByte() {
+    const size_t n = name_.size();
+    escaped_.assign(n + 1, false);  // the end of the name is no escape
+    pairs_.assign(n, false);
+    for (size_t i = n; i-- > 0;) {
+      const unsigned char byte = Byte(name_, i);
+      if (IsSpecialAscii(byte)) {
+        escaped_[i] = true;
+      } else if (lead_.Contains(byte)) {
+        if (i + 1 < n && Byte(name_, i + 1) >= 0x40) {
+          const bool end = i + 2 == n;
+          pairs_[i] = name_[i + 1] != '\\' || !(escaped_[i + 2] || (end && utf8_pages_));
+        }
+        escaped_[i] = !pairs_[i];
+      } else if (byte >= 0x80) {
+        escaped_[i] = escaped_[i + 1];
+      }
     }
-    if (lead_.Contains(byte) || EscapeAt(i + 1)) {
-      Escape("\\x", byte);
-    } else {
-      out_ += static_cast<char>(byte);
-    }
-    return 1;
-  }
-
-  // Whether the byte at `i` is written as an escape.
-  bool EscapeAt(size_t i) const {
-    if (i >= name_.size()) return false;
-    const unsigned char byte = Byte(name_, i);
-    return IsSpecialAscii(byte) || (lead_.Contains(byte) && !Pairs(i));
-  }
-
-  // Whether the lead byte at `i` and the byte after it are written as one
-  // character: the second byte must be 0x40 or above, and may be 0x5C only
-  // where the pages read the system's code page (read as UTF-8, 0x5C is a
-  // backslash that would escape what follows).
-  bool Pairs(size_t i) const {
-    if (i + 1 >= name_.size() || Byte(name_, i + 1) < 0x40) return false;
-    return name_[i + 1] != '\\' || !utf8_pages_;
   }
 
   void Escape(std::string_view prefix, unsigned char byte) {
@@ -99,6 +110,7 @@ class ScriptStringWriter {
   std::string_view name_;
   const LeadBytes& lead_;
   bool utf8_pages_;
+  std::vector<bool> escaped_, pairs_;  // by byte, with lead bytes
 };
 
 // True when `name` can go into a script string as it is: printable ASCII

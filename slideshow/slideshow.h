@@ -33,17 +33,17 @@ std::string TemplateFolder(std::string_view program_path, const PathRules& rules
 // `position`: images[position] = "name";CR LF.  The name is written as a
 // script string that no byte of it can end or break, read by `rules`:
 //  - `"` and `\` are written \" and \\, bytes below 0x20 \xHH;
-//  - with lead bytes, a lead byte and a following byte of 0x40 or above (not
-//    0x5C where the pages are UTF-8) are one character, copied as they are;
-//    a lead byte without one is written \xHH, so that it never takes an
-//    escape's backslash for its second byte, and so is any other byte above
-//    0x7F that an escape follows;
-//  - else, where the pages are UTF-8, valid UTF-8 sequences are copied and
-//    each byte of an invalid one is written \uDCXX, a lone low surrogate
-//    that keeps the byte;
+//  - with lead bytes, a lead byte and a following byte of 0x40 or above are
+//    one character, copied as they are; a lead byte without one is written
+//    \xHH, and so is a byte above 0x7F that is no lead byte when an escape
+//    follows it; a pair ending in 0x5C is split (\xHH\\) when an escape
+//    follows it or, where the pages may be UTF-8, when it ends the name;
+//  - else, where the pages may be UTF-8, valid UTF-8 sequences are copied
+//    and each byte of an invalid one is written \uDCXX, a lone low
+//    surrogate that keeps the byte;
 //  - every other byte (0x7F and above) is copied.
-// So a name the system can store in its pages' encoding comes out as its own
-// bytes; on Windows every name the system allows does.
+// So a name the system can store comes out as its own bytes: on Windows
+// every name the system allows does.
 void AppendImageLine(std::string& table, int32_t position, std::string_view name,
                      const PathRules& rules);
 

@@ -149,14 +149,18 @@ TEST(ImageLine, NameIsAScriptStringNoByteCanBreak) {
       {kWindows932, "\x81\";alert(1);x=\".jpg", "\\x81\\\";alert(1);x=\\\".jpg"},
       {kWindows932, "\x81\n.jpg", "\\x81\\x0A.jpg"},
       {kWindows932, "a\x81", "a\\x81"},  // cut at the end
+      {kLinuxShiftJis, "\x81\";x", "\\x81\\\";x"},
       // A byte above 0x7F before an escape is escaped too: some decoder may
       // take it for a lead byte.
       {kWindows932, "\xA1\"\xDF\\\xF0", "\\xA1\\\"\\xDF\\\\\\xF0"},
-      {kLinuxShiftJis, "\x81\";x", "\\x81\\\";x"},
-      // The Linux pages are read as UTF-8, where 0x5C is a backslash even
-      // after a lead byte.
+      // A pair ending in 0x5C is split before an escape (read as UTF-8 its
+      // 0x5C would take the escape's backslash), also through a run of them.
+      {kWindows932, "\x95\x5C\";x=1//", "\\x95\\\\\\\";x=1//"},
+      {kWindows932, "\x95\x5C\x95\x5C\x81", "\\x95\\\\\\x95\\\\\\x81"},
+      {kWindows932, "\x95\x5C\x95\x5Cz\x95\x5C", "\x95\x5C\x95\x5Cz\x95\x5C"},
+      // On Linux also at the end, where the closing quote follows.
       {kLinuxShiftJis, "\x81\\", "\\x81\\\\"},
-      {kLinuxShiftJis, "\x95\x5C\x82\xA0\x83\x41", "\\x95\\\\\x82\xA0\x83\x41"},
+      {kLinuxShiftJis, "\x95\x5C\x82\xA0\x95\x5C", "\x95\x5C\x82\xA0\\x95\\\\"},
       // Without lead bytes on Windows every byte of 0x80 and above is raw.
       {kWindowsSingleByte, "\x81\xE9t\xFF.jpg", "\x81\xE9t\xFF.jpg"},
       // UTF-8 names: valid sequences raw, each byte of an invalid one \uDCXX.

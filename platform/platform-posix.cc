@@ -408,10 +408,8 @@ class TDirectorySearch::Listing {
     if (table_.empty()) return std::nullopt;
     const size_t mask = table_.size() - 1;
     std::optional<std::string_view> best;
-    const uint32_t hash = FoldedHash(pattern);
-    for (size_t slot = hash & mask; table_[slot].offset != 0; slot = (slot + 1) & mask) {
-      if (table_[slot].hash != hash) continue;  // the name need not be read
-      const std::string_view name = Name(table_[slot].offset - 1);
+    for (size_t slot = FoldedHash(pattern) & mask; table_[slot] != 0; slot = (slot + 1) & mask) {
+      const std::string_view name = Name(table_[slot] - 1);
       if (name == pattern) return name;
       if (SameFolded(name, pattern) && (!best || name < *best)) best = name;
     }
@@ -455,27 +453,19 @@ class TDirectorySearch::Listing {
   void BuildTable() {
     size_t size = 16;
     while (size < count_ + count_ / 2) size *= 2;
-    table_.assign(size, Slot{});
+    table_.assign(size, 0);
     for (size_t at = 0; at < names_.size();) {
       const std::string_view name = Name(static_cast<uint32_t>(at));
-      const uint32_t hash = FoldedHash(name);
-      size_t slot = hash & (size - 1);
-      while (table_[slot].offset != 0) slot = (slot + 1) & (size - 1);
-      table_[slot] = Slot{static_cast<uint32_t>(at) + 1, hash};
+      size_t slot = FoldedHash(name) & (size - 1);
+      while (table_[slot] != 0) slot = (slot + 1) & (size - 1);
+      table_[slot] = static_cast<uint32_t>(at) + 1;
       at += 2 + name.size();
     }
   }
 
-  // An entry of the hash table: the name's offset + 1 (0 for a free slot)
-  // and its folded hash, so that a search reads only names that may match.
-  struct Slot {
-    uint32_t offset = 0;
-    uint32_t hash = 0;
-  };
-
   std::string names_;
   size_t count_ = 0;
-  std::vector<Slot> table_;
+  std::vector<uint32_t> table_;  // offset + 1 by folded hash, 0 for a free slot
   std::vector<uint32_t> order_;  // offsets in search order, once a wildcard asked
 };
 

@@ -1,9 +1,14 @@
 // Benchmarks of the engine: template filling against memcpy, a large
-// generation with its peak memory, and argument resolution's scaling.
+// generation with its peak memory, argument resolution's scaling, and the
+// whole program against /bin/true with the same arguments.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -107,7 +112,7 @@ void BM_MakeSlideShow100k(benchmark::State& state) {
   for (auto _ : state) {
     g_heap_peak = g_heap_now.load();
     const size_t base = g_heap_now;
-    MakeSlideShow(files, dir / "template/", rules);
+    MakeSlideShow(files, dir / "template/", rules, SystemDisk());
     peak = std::max(peak, g_heap_peak - base);
   }
   const size_t output = std::filesystem::file_size(dir / "ss.js") +
@@ -148,6 +153,76 @@ BENCHMARK(BM_ResolveArguments)
     ->Arg(160000)
     ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oN);
+
+#ifdef SKIVORA_PROGRAM
+// The cost of one process: its wall time, and the processor time it took in
+// its own code and in the kernel (which waiting for a busy processor does
+// not add to).
+struct ProcessCost {
+  double wall = 0, cpu = 0;
+  ProcessCost& operator+=(const ProcessCost& other) {
+    wall += other.wall;
+    cpu += other.cpu;
+    return *this;
+  }
+};
+
+// Runs `argv` to its end with the environment `env`.
+ProcessCost Run(std::vector<char*>& argv, char* const* env) {
+  const auto start = std::chrono::steady_clock::now();
+  pid_t pid;
+  if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), env) != 0) std::abort();
+  int status = 0;
+  rusage usage{};
+  wait4(pid, &status, 0, &usage);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) std::abort();
+  const auto seconds = [](const timeval& t) {
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+  };
+  return {std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
+          seconds(usage.ru_utime) + seconds(usage.ru_stime)};
+}
+
+// The whole program in command-line mode without a display, as a shell
+// starts it for *.jpg in a folder of 20,000 pictures, against the floor of
+// starting /bin/true with the same arguments; each round runs both.
+void BM_WholeProcess20k(benchmark::State& state) {
+  static testing::TempDir dir;
+  static std::vector<std::string> paths = [] {
+    std::vector<std::string> made;
+    for (int i = 0; i < 20000; ++i) {
+      made.push_back(dir / ("IMG_" + std::to_string(10000 + i) + ".jpg"));
+      testing::WriteFile(made.back(), "");
+    }
+    return made;
+  }();
+  std::string program = SKIVORA_PROGRAM, floor = "/bin/true";
+  std::vector<char*> argv = {program.data()};
+  for (std::string& path : paths) argv.push_back(path.data());
+  argv.push_back(nullptr);
+  std::string path_var = "PATH=/usr/bin:/bin", lang = "LANG=C.UTF-8";
+  char* const env[] = {path_var.data(), lang.data(), nullptr};
+
+  ProcessCost program_cost, floor_cost;
+  for (auto _ : state) {
+    argv[0] = floor.data();
+    floor_cost += Run(argv, env);
+    argv[0] = program.data();
+    const ProcessCost cost = Run(argv, env);
+    program_cost += cost;
+    state.SetIterationTime(cost.wall);
+  }
+  const auto per_run = [](double seconds) {
+    return benchmark::Counter(seconds * 1000, benchmark::Counter::kAvgIterations);
+  };
+  state.counters["true_ms"] = per_run(floor_cost.wall);
+  state.counters["ratio"] = program_cost.wall / floor_cost.wall;
+  state.counters["cpu_ms"] = per_run(program_cost.cpu);
+  state.counters["true_cpu_ms"] = per_run(floor_cost.cpu);
+  state.counters["cpu_ratio"] = program_cost.cpu / floor_cost.cpu;
+}
+BENCHMARK(BM_WholeProcess20k)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2);
+#endif
 
 }  // namespace
 }  // namespace skivora

@@ -13,8 +13,8 @@ set(SKIVORA_PACKAGE_MAINTAINER "Skivora developers <skivora@example.org>"
 # The manual page and the changelog, compressed as Debian keeps them (gzip -9,
 # no name or time stamp in the header, so that rebuilds give the same bytes).
 set(packaging_dir ${CMAKE_BINARY_DIR}/packaging)
-configure_file(${CMAKE_SOURCE_DIR}/packaging/skivora.1.in ${packaging_dir}/skivora.1 @ONLY)
-configure_file(${CMAKE_SOURCE_DIR}/packaging/changelog.in ${packaging_dir}/changelog @ONLY)
+configure_file(${PROJECT_SOURCE_DIR}/packaging/skivora.1.in ${packaging_dir}/skivora.1 @ONLY)
+configure_file(${PROJECT_SOURCE_DIR}/packaging/changelog.in ${packaging_dir}/changelog @ONLY)
 find_program(SKIVORA_GZIP gzip REQUIRED)
 set(compressed)
 foreach(file skivora.1 changelog)
@@ -27,7 +27,7 @@ endforeach()
 add_custom_target(skivora_packaging_files ALL DEPENDS ${compressed})
 
 install(FILES ${packaging_dir}/skivora.1.gz DESTINATION share/man/man1)
-install(FILES ${CMAKE_SOURCE_DIR}/packaging/copyright ${packaging_dir}/changelog.gz
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright ${packaging_dir}/changelog.gz
   DESTINATION share/doc/skivora)
 
 # The package is made from an optimised build: its binaries are stripped when
@@ -58,9 +58,9 @@ function(skivora_harden dir)
   endforeach()
 endfunction()
 if(NOT SKIVORA_PACKAGE_REFUSAL AND NOT SKIVORA_FUZZ)
-  skivora_harden(${CMAKE_SOURCE_DIR})
+  skivora_harden(${PROJECT_SOURCE_DIR})
 endif()
-configure_file(${CMAKE_SOURCE_DIR}/packaging/cpack-project.cmake.in
+configure_file(${PROJECT_SOURCE_DIR}/packaging/cpack-project.cmake.in
   ${packaging_dir}/cpack-project.cmake @ONLY)
 set(CPACK_PROJECT_CONFIG_FILE ${packaging_dir}/cpack-project.cmake)
 

@@ -64,10 +64,10 @@ function(skivora_add_templates target encoding)
   foreach(name frame.html ss.js nav.html)
     add_custom_command(OUTPUT ${out_dir}/${name}
       COMMAND ${CMAKE_COMMAND} -E make_directory ${out_dir}
-      COMMAND ${CMAKE_COMMAND} -DIN=${CMAKE_SOURCE_DIR}/template/${name}
+      COMMAND ${CMAKE_COMMAND} -DIN=${PROJECT_SOURCE_DIR}/template/${name}
               -DOUT=${out_dir}/${name} -DENCODING=${encoding} -DLINE_ENDS=${line_ends}
               -P ${CMAKE_CURRENT_FUNCTION_LIST_FILE}
-      DEPENDS ${CMAKE_SOURCE_DIR}/template/${name} ${CMAKE_CURRENT_FUNCTION_LIST_FILE}
+      DEPENDS ${PROJECT_SOURCE_DIR}/template/${name} ${CMAKE_CURRENT_FUNCTION_LIST_FILE}
       COMMENT "Template ${name} (${encoding}, ${line_ends}) for ${target}"
       VERBATIM)
     list(APPEND outputs ${out_dir}/${name})

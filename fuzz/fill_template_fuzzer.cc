@@ -1,13 +1,56 @@
-// Fuzzes the directive parser with the argument lists the generator passes.
+// Fuzzes the directive parser with the argument lists the generator passes,
+// and checks that a string argument made on demand fills as the same string
+// given whole.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <string>
 #include <string_view>
 
-#include "slideshow/errors.h"
+#include "base/errors.h"
 #include "slideshow/fill_template.h"
 
+namespace {
+
+using namespace skivora;
+
+// A string argument handed out in pieces of three bytes.
+class Pieces final : public GeneratedText {
+ public:
+  explicit Pieces(std::string_view text) : text_(text) {}
+  size_t Size() const override { return text_.size(); }
+  void Produce(size_t count, const std::function<void(std::string_view)>& sink) const override {
+    for (size_t at = 0; at < count; at += 3)
+      sink(text_.substr(at, std::min<size_t>(3, count - at)));
+  }
+
+ private:
+  std::string_view text_;
+};
+
+// Collects a fill handed out in pieces.
+class Collect final : public FillOutput {
+ public:
+  std::string text;
+  void Append(std::string_view bytes) override { text += bytes; }
+  void AppendSpaces(size_t count) override { text.append(count, ' '); }
+  void AppendGenerated(const GeneratedText& generated, size_t count) override {
+    generated.Produce(count, [this](std::string_view bytes) { text += bytes; });
+  }
+};
+
+// The filled text, or the message of the error.
+std::string Outcome(const std::function<std::string()>& fill) {
+  try {
+    return "ok:" + fill();
+  } catch (const Exception& e) {
+    return "error:" + e.Message();
+  }
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  using namespace skivora;
   static const LeadBytes cp932 = LeadBytes::CodePage932();
   const std::string_view tmpl(reinterpret_cast<const char*>(data), size);
   const Argument frame[] = {std::string_view("a.jpg")};
@@ -25,6 +68,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         __builtin_trap();
     } catch (const EOutOfMemory&) {
     }
+  }
+
+  // The table of "ss.js" made on demand fills as the same text given whole;
+  // results over 1 MiB are left out to keep each run quick.
+  const Pieces table(std::get<std::string_view>(script[1]));
+  const Argument generated[] = {script[0], &table};
+  size_t filled_size = 0;
+  const std::string measured = Outcome([&] {
+    filled_size = FilledSize(tmpl, generated, cp932);
+    return std::string();
+  });
+  if (filled_size > (size_t{1} << 20)) return 0;
+  const std::string whole = Outcome([&] { return FillTemplate(tmpl, script, cp932); });
+  const std::string pieces = Outcome([&] {
+    Collect out;
+    FillTemplateTo(out, tmpl, generated, cp932);
+    return out.text;
+  });
+  if (pieces != whole) __builtin_trap();
+  if (whole.starts_with("ok:") ? measured != "ok:" || filled_size != whole.size() - 3
+                               : measured != whole) {
+    __builtin_trap();
   }
   return 0;
 }

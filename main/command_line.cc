@@ -1,22 +1,76 @@
 #include "main/command_line.h"
 
+#include <deque>
+
 #include "slideshow/slideshow.h"
 
 namespace skivora {
+namespace {
+
+// The name of the entry `typed` stands for, when it is not the name typed;
+// nothing when `typed` names its entry as stored or matches none.
+// `*name_start` gets where the last component of `typed` begins.
+std::optional<std::string_view> OtherName(std::string_view typed, TDirectorySearch& search,
+                                          size_t* name_start) {
+  const size_t name = NameStart(typed, SystemPathRules());
+  *name_start = name;
+  const auto found = search.FindFirst(typed.substr(0, name), typed.substr(name));
+  if (!found || *found == typed.substr(name)) return std::nullopt;
+  return found;
+}
+
+}  // namespace
 
 std::string ResolveFileName(const std::string& argument, TDirectorySearch& search) {
-  const size_t name = NameStart(argument, SystemPathRules());
-  const std::string directory = argument.substr(0, name);
-  if (auto found = search.FindFirst(directory, argument.substr(name))) return directory + *found;
-  return argument;
+  size_t name = 0;
+  const auto other = OtherName(argument, search, &name);
+  if (!other) return argument;
+  return argument.substr(0, name).append(*other);
 }
 
 void GenerateFromArguments(const std::vector<std::string>& arguments) {
+  std::vector<const char*> typed;
+  typed.reserve(arguments.size());
+  for (const std::string& argument : arguments) typed.push_back(argument.c_str());
+  GenerateFromArguments(std::span<const char* const>(typed));
+}
+
+void GenerateFromArguments(std::span<const char* const> arguments) {
   TDirectorySearch search;
-  TStringList files;
-  files.reserve(arguments.size());
-  for (const std::string& argument : arguments) files.push_back(ResolveFileName(argument, search));
-  MakeSlideShow(files);
+  std::deque<std::string> made;
+  // While every argument names its entry as stored, as a shell's *.jpg
+  // does, the arguments themselves are the list: a long command line is
+  // not copied.
+  std::vector<const char*> files;
+  for (size_t i = 0; i < arguments.size(); ++i) {
+    size_t name = 0;
+    const auto other = OtherName(arguments[i], search, &name);
+    if (!other) {
+      if (!files.empty()) files.push_back(arguments[i]);
+      continue;
+    }
+    if (files.empty()) {
+      files.reserve(arguments.size());
+      files.assign(arguments.begin(), arguments.begin() + static_cast<ptrdiff_t>(i));
+    }
+    std::string& path = made.emplace_back(arguments[i], name);
+    path += *other;
+    files.push_back(path.c_str());
+  }
+  MakeSlideShow(files.empty() ? arguments : std::span<const char* const>(files));
+}
+
+void MakeSlideShow(std::span<const char* const> files) {
+  if (files.empty()) return;
+  const PathRules& rules = SystemPathRules();
+  MakeSlideShow(files, TemplateFolder(ProgramFilePath(), rules), rules, SystemDisk());
+}
+
+void MakeSlideShow(const TStringList& files) {
+  std::vector<const char*> paths;
+  paths.reserve(files.size());
+  for (const std::string& file : files) paths.push_back(file.c_str());
+  MakeSlideShow(std::span<const char* const>(paths));
 }
 
 }  // namespace skivora

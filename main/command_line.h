@@ -3,9 +3,12 @@
 #ifndef SKIVORA_MAIN_COMMAND_LINE_H_
 #define SKIVORA_MAIN_COMMAND_LINE_H_
 
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "base/bytes.h"
 #include "platform/platform.h"
 
 namespace skivora {
@@ -17,6 +20,12 @@ std::string ResolveFileName(const std::string& argument, TDirectorySearch& searc
 
 // Resolves each argument, in order, and makes one slideshow from the list.
 void GenerateFromArguments(const std::vector<std::string>& arguments);
+void GenerateFromArguments(std::span<const char* const> arguments);
+
+// Makes one slideshow from `files` with the templates beside the program
+// file, on the system's disk.
+void MakeSlideShow(const TStringList& files);
+void MakeSlideShow(std::span<const char* const> files);
 
 }  // namespace skivora
 

@@ -4,10 +4,14 @@
 
 namespace skivora {
 
+bool TakesFullStop(std::string_view message, const LeadBytes& lead) {
+  const size_t last = LastCharStart(message, lead);
+  return last < message.size() && static_cast<unsigned char>(message[last]) > '.';
+}
+
 std::string DisplayText(std::string_view message, const LeadBytes& lead) {
   std::string text(message);
-  const size_t last = LastCharStart(message, lead);
-  if (last < message.size() && static_cast<unsigned char>(message[last]) > '.') text += '.';
+  if (TakesFullStop(message, lead)) text += '.';
   return text;
 }
 
@@ -27,7 +31,15 @@ bool RunReportingErrors(const std::function<void()>& work, const ShowError& show
 
 std::string ErrorLine(std::string_view display_text) {
   std::string line = "skivora: ";
-  line += display_text;
+  for (const char c : display_text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) {
+      line += "\\x";
+      AppendHexByte(line, byte);
+    } else {
+      line += c;
+    }
+  }
   line += '\n';
   return line;
 }

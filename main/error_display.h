@@ -8,14 +8,19 @@
 #include <string>
 #include <string_view>
 
-#include "slideshow/bytes.h"
-#include "slideshow/errors.h"
+#include "base/bytes.h"
+#include "base/errors.h"
 
 namespace skivora {
 
-// The text an error box shows for `message`: a "." is appended when the
-// message is not empty and the first byte of its last character is above
-// "." in byte order.
+// Whether the error display appends a "." to `message`: when the message is
+// not empty and the first byte of its last character, read with `lead`, is
+// above "." in byte order (letters, digits, ":" and every character beyond
+// ASCII get one; ".", a space, "!", ")", "," or "-" at the end get none).
+bool TakesFullStop(std::string_view message, const LeadBytes& lead);
+
+// The text an error box shows for `message`: the message, and a "." when it
+// takes one.
 std::string DisplayText(std::string_view message, const LeadBytes& lead);
 
 using ShowError = std::function<void(const Exception&)>;
@@ -24,7 +29,9 @@ using ShowError = std::function<void(const Exception&)>;
 // when an error was shown.
 bool RunReportingErrors(const std::function<void()>& work, const ShowError& show);
 
-// The standard-error line of command-line mode: "skivora: " + text + newline.
+// The standard-error line of command-line mode: "skivora: " + text + newline,
+// always one line: bytes of the text below 0x20 and 0x7F, which a path or a
+// template may hold, are written \xHH.
 std::string ErrorLine(std::string_view display_text);
 
 }  // namespace skivora

@@ -37,7 +37,14 @@ TEST(RunReportingErrors, EveryErrorReachesTheDisplayOnce) {
   EXPECT_FALSE(RunReportingErrors([] { throw std::runtime_error("other"); }, show));
   EXPECT_EQ(shown, (std::vector<std::string>{"ファイル /t/ss.js は開けません", "メモリが足りません",
                                              "other"}));
+}
+
+// One error is one line, and no byte of a path or template reaches the
+// terminal as a control byte.
+TEST(ErrorLine, ControlBytesAreWrittenAsHex) {
   EXPECT_EQ(ErrorLine("x."), "skivora: x.\n");
+  EXPECT_EQ(ErrorLine("'ok %\n' \x1B[2J\x7F\t\r\\x \x95\x5C 日本."),
+            "skivora: 'ok %\\x0A' \\x1B[2J\\x7F\\x09\\x0D\\x \x95\x5C 日本.\n");
 }
 
 }  // namespace

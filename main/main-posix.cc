@@ -13,13 +13,14 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "main/command_line.h"
 #include "main/error_display.h"
-#include "main/qt/shell_module.h"
+#include "main/shell_module.h"
 #include "main/usage.h"
 #include "platform/platform.h"
 
@@ -139,7 +140,7 @@ std::optional<int> RunWindowShell(int argc, char** argv, DisplayKind display, st
 }
 
 // Command-line mode without a window: each error goes to standard error.
-int RunHeadless(const std::vector<std::string>& arguments) {
+int RunHeadless(std::span<const char* const> arguments) {
   const bool ok = RunReportingErrors([&] { GenerateFromArguments(arguments); },
                                      [](const Exception& error) { PrintError(error.Message()); });
   return ok ? 0 : 1;
@@ -152,7 +153,7 @@ int main(int argc, char** argv) {
   using namespace skivora;
   std::setlocale(LC_ALL, "");
   // Arguments are taken from argv as bytes, whatever their encoding.
-  const std::vector<std::string> arguments(argv + 1, argv + argc);
+  const std::span<const char* const> arguments(argv + (argc > 0), argc > 1 ? argc - 1 : 0);
   if (const auto code = AnswerInformationRequest(arguments)) return *code;
 
   std::string why;

@@ -1,6 +1,11 @@
 // The built program, run as a process in command-line mode without a display.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <sstream>
 
@@ -126,6 +131,19 @@ TEST_F(ProgramTest, ErrorsGoToStandardErrorAsOneLineWithExitCodeOne) {
   r = Run({dir_ / "pics/a.jpg"});
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_EQ(r.err, "skivora: 書式文字列 '% ' の引数が見つかりません.\n");
+
+  // Control bytes of a template or a path cannot make a second line or
+  // reach the terminal.
+  WriteFile(dir_ / "bin/template/frame.html", "ok %\n");
+  r = Run({dir_ / "pics/a.jpg"});
+  EXPECT_EQ(r.err, "skivora: 書式文字列 '%\\x0A' は正しくないか引数の型と一致しません.\n");
+  WriteFile(dir_ / "bin/template/frame.html", "%\x1B[2J");
+  r = Run({dir_ / "pics/a.jpg"});
+  EXPECT_EQ(r.err, "skivora: 書式文字列 '%\\x1B' は正しくないか引数の型と一致しません.\n");
+  WriteFile(dir_ / "bin/template/frame.html", "first=%s");
+  r = Run({dir_ / "no\nskivora: fake/a.jpg"});
+  EXPECT_EQ(r.err, "skivora: ファイル " + dir_ / "no\\x0Askivora: fake/frame.html" +
+                       " を作成できません.\n");
 }
 
 // The templates are found beside the program file itself, not beside a link to it.
@@ -137,40 +155,152 @@ TEST_F(ProgramTest, TemplateFolderFollowsTheRealProgramFile) {
   EXPECT_EQ(ReadFile(dir_ / "pics/frame.html"), "first=a.jpg");
 }
 
-// Any name Linux allows comes out of ss.js as the same bytes, and the script parses.
+// Runs a Node.js script with `args`; its output.
+testing::ProgramResult Node(const std::string& script, const std::vector<std::string>& args) {
+  std::vector<std::string> argv = {"/usr/bin/env", "node", "-e", script};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return testing::RunProgram(argv, "/", {"PATH=/usr/local/bin:/usr/bin:/bin"});
+}
+
+std::string Hex(std::string_view bytes) {
+  std::string hex;
+  for (const unsigned char c : bytes) {
+    char digits[3];
+    snprintf(digits, sizeof digits, "%02x", c);
+    hex += digits;
+  }
+  return hex;
+}
+
+// Any name Linux allows comes out of ss.js, read as UTF-8 as the pages read
+// it, as its own bytes (a byte of no valid UTF-8 sequence as the lone
+// surrogate U+DC00 + byte), and the script parses.
 TEST_F(ProgramTest, HostileNamesCannotBreakTheScript) {
-  const std::vector<std::string> names = {
-      "a b.jpg",           "100%.jpg",        "%d%s.jpg",       "日本語.jpg",
-      "q\"uote.jpg",       "back\\slash.jpg", "new\nline.jpg",  "\";alert(1);x=\".jpg",
-      "tab\t\x01\x7F.jpg", "\xE9t\xE9.jpg",   "lt<gt>amp&.jpg", "\xE2\x80\xA8sep.jpg"};
+  const std::vector<std::string> names = {"a b.jpg",
+                                          "100%.jpg",
+                                          "%d%s.jpg",
+                                          "日本語.jpg",
+                                          "q\"uote.jpg",
+                                          "back\\slash.jpg",
+                                          "new\nline.jpg",
+                                          "\";alert(1);x=\".jpg",
+                                          "tab\t\x01\x7F.jpg",
+                                          "\xE9t\xE9.jpg",
+                                          "lt<gt>amp&.jpg",
+                                          "\xE2\x80\xA8sep.jpg",
+                                          "\x81\";alert(1);x=\".jpg",
+                                          "\x81\\",
+                                          "\xED\xA0\x80\xC0\xAF.jpg"};
   std::vector<std::string> args;
   std::string want_hex;
   for (const std::string& name : names) {
     WriteFile(dir_ / "pics/" + name, "");
     args.push_back(dir_ / "pics/" + name);
-    for (unsigned char c : name) {
-      char hex[3];
-      snprintf(hex, sizeof hex, "%02x", c);
-      want_hex += hex;
-    }
-    want_hex += "\n";
+    want_hex += Hex(name) + "\n";
   }
   const ProgramResult r = Run(args);
   ASSERT_EQ(r.exit_code, 0) << r.err;
 
   const std::string script = dir_ / "pics/ss.js";
-  const ProgramResult check = testing::RunProgram({"/usr/bin/env", "node", "--check", script}, "/",
-                                                  {"PATH=/usr/local/bin:/usr/bin:/bin"});
-  EXPECT_EQ(check.exit_code, 0) << check.err;
-  // Read as Latin-1, each JavaScript string holds the name's bytes one by one.
-  const ProgramResult eval = testing::RunProgram(
-      {"/usr/bin/env", "node", "-e",
-       "eval(require('fs').readFileSync(process.argv[1], 'latin1'));"
-       "for (const n of images) console.log(Buffer.from(n, 'latin1').toString('hex'));",
-       script},
-      "/", {"PATH=/usr/local/bin:/usr/bin:/bin"});
+  const ProgramResult eval = Node(
+      "let alerted = false;"
+      "const images = new Function('alert', require('fs').readFileSync(process.argv[1], 'utf8')"
+      "    + ';return images;')(() => { alerted = true; });"
+      "if (alerted) throw new Error('alert ran');"
+      "for (const n of images) {"
+      "  const bytes = [];"
+      "  for (const c of n) {"
+      "    const u = c.codePointAt(0);"
+      "    if (u >= 0xDC80 && u <= 0xDCFF) bytes.push(u & 0xFF);"
+      "    else bytes.push(...Buffer.from(c, 'utf8'));"
+      "  }"
+      "  console.log(Buffer.from(bytes).toString('hex'));"
+      "}",
+      {script});
   EXPECT_EQ(eval.exit_code, 0) << eval.err;
   EXPECT_EQ(eval.out, want_hex);
+}
+
+// In a Shift-JIS locale the lead bytes come from the locale: a lead byte
+// pairs only with a second byte of 0x40 or above, so no name ends the string
+// early or leaves it open, read as UTF-8 (the pages' charset) or Shift_JIS.
+TEST_F(ProgramTest, ShiftJisLocaleNamesCannotBreakTheScript) {
+  const std::string locales = dir_ / "locales";
+  std::filesystem::create_directory(locales);
+  const ProgramResult made =
+      testing::RunProgram({"/usr/bin/localedef", "--no-warnings=ascii", "-f", "SHIFT_JIS", "-i",
+                           "ja_JP", locales + "/ja_JP.SJIS"},
+                          "/", {"PATH=/usr/bin:/bin"});
+  ASSERT_EQ(made.exit_code, 0) << made.err;
+
+  const std::vector<std::string> names = {"\x81\";alert(1);x=\".jpg", "\x81\\", "\x81\n.jpg",
+                                          "\x95\x5C\x82\xA0.jpg", "\x95\x5C\";alert(2);x=\""};
+  std::vector<std::string> args;
+  for (const std::string& name : names) {
+    WriteFile(dir_ / "pics/" + name, "");
+    args.push_back(dir_ / "pics/" + name);
+  }
+  args.insert(args.begin(), dir_ / "bin/skivora-copy");
+  const ProgramResult r = testing::RunProgram(
+      args, "/", {"LOCPATH=" + locales, "LC_ALL=ja_JP.SJIS", "PATH=/usr/bin:/bin"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(Images(dir_ / "pics/"),
+            "\\x81\\\";alert(1);x=\\\".jpg|\\x81\\\\|\\x81\\x0A.jpg|\x95\x5C\x82\xA0.jpg|"
+            "\\x95\\\\\\\";alert(2);x=\\\"|");
+
+  const ProgramResult eval = Node(
+      "const bytes = require('fs').readFileSync(process.argv[1]);"
+      "for (const charset of ['utf-8', 'shift_jis']) {"
+      "  let alerted = false;"
+      "  const images = new Function('alert', new TextDecoder(charset).decode(bytes)"
+      "      + ';return images;')(() => { alerted = true; });"
+      "  console.log(charset, images.length, alerted);"
+      "}",
+      {dir_ / "pics/ss.js"});
+  EXPECT_EQ(eval.exit_code, 0) << eval.err;
+  EXPECT_EQ(eval.out, "utf-8 5 false\nshift_jis 5 false\n");
+}
+
+// When the system cannot tell the program's path (here: longer than the
+// system reports), that is the error; templates are never taken from a
+// template folder of the current directory instead.
+TEST_F(ProgramTest, ProgramPathThatCannotBeReadIsAnError) {
+  WriteFile(dir_ / "pics/a.jpg", "");
+  std::filesystem::create_directories(dir_ / "decoy");
+  std::filesystem::copy(dir_ / "bin/template", dir_ / "decoy/template");
+  const std::string segment(250, 'd');
+  int err_pipe[2];
+  ASSERT_EQ(pipe(err_pipe), 0);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    // Folders reached one by one: the whole path is too long to name.
+    if (chdir(dir_.Path().c_str()) != 0) _exit(3);
+    for (int i = 0; i < 20; ++i) {
+      if (mkdir(segment.c_str(), 0755) != 0 || chdir(segment.c_str()) != 0) _exit(3);
+    }
+    std::filesystem::copy_file(dir_ / "bin/skivora-copy", "skivora-copy");
+    const int program = open("skivora-copy", O_RDONLY | O_CLOEXEC);
+    if (program < 0 || chdir((dir_ / "decoy").c_str()) != 0) _exit(3);
+    dup2(err_pipe[1], 2);
+    const std::string picture = dir_ / "pics/a.jpg";
+    const char* const argv[] = {"skivora-copy", picture.c_str(), nullptr};
+    char* const env[] = {const_cast<char*>("PATH=/usr/bin:/bin"), nullptr};
+    fexecve(program, const_cast<char* const*>(argv), env);
+    _exit(4);
+  }
+  close(err_pipe[1]);
+  std::string err;
+  char buffer[256];
+  for (ssize_t n; (n = read(err_pipe[0], buffer, sizeof buffer)) > 0;) err.append(buffer, n);
+  close(err_pipe[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+  // The last line: a sanitizer build says first that it cannot read the path either.
+  EXPECT_EQ(err.substr(err.rfind('\n', err.size() - 2) + 1),
+            "skivora: ファイル /proc/self/exe は開けません.\n");
+  EXPECT_FALSE(Exists(dir_ / "pics/frame.html"));
+  testing::RunProgram({"/bin/rm", "-rf", dir_ / segment}, "/", {});
 }
 
 }  // namespace

@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
+#include "base/errors.h"
 #include "main/error_display.h"
-#include "slideshow/errors.h"
 #include "slideshow/slideshow.h"
 
 #ifndef SKIVORA_VERSION
@@ -12,14 +12,15 @@
 
 namespace skivora {
 
-std::optional<InformationRequest> ReadInformationRequest(const std::vector<std::string>& arguments,
+std::optional<InformationRequest> ReadInformationRequest(std::span<const char* const> arguments,
                                                          TDirectorySearch& search) {
   if (arguments.size() != 1) return std::nullopt;
+  const std::string_view argument = arguments[0];
   std::optional<InformationRequest> request;
-  if (arguments[0] == "--help") request = InformationRequest::kUsage;
-  if (arguments[0] == "--version") request = InformationRequest::kVersion;
+  if (argument == "--help") request = InformationRequest::kUsage;
+  if (argument == "--version") request = InformationRequest::kVersion;
   // A file that the argument would name keeps it a file name, as it always was.
-  if (request && search.FindFirst("", arguments[0])) return std::nullopt;
+  if (request && search.FindFirst("", argument)) return std::nullopt;
   return request;
 }
 
@@ -48,7 +49,7 @@ std::string UsageText(std::string_view template_folder) {
 
 std::string VersionText() { return "skivora " SKIVORA_VERSION "\n"; }
 
-std::optional<int> AnswerInformationRequest(const std::vector<std::string>& arguments) {
+std::optional<int> AnswerInformationRequest(std::span<const char* const> arguments) {
   TDirectorySearch search;
   const auto request = ReadInformationRequest(arguments, search);
   if (!request) return std::nullopt;

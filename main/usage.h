@@ -4,9 +4,9 @@
 #define SKIVORA_MAIN_USAGE_H_
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "platform/platform.h"
 
@@ -18,7 +18,7 @@ enum class InformationRequest { kUsage, kVersion };
 // and a lone "--version" for the version, unless an entry of the current
 // folder goes by that name (found as a file argument is, letter case aside);
 // then it stays a file name.  Nothing for every other command line.
-std::optional<InformationRequest> ReadInformationRequest(const std::vector<std::string>& arguments,
+std::optional<InformationRequest> ReadInformationRequest(std::span<const char* const> arguments,
                                                          TDirectorySearch& search);
 
 // The usage, naming the template folder the program reads.
@@ -29,7 +29,7 @@ std::string VersionText();
 // Answers a command line that asks for the usage or the version: prints the
 // text to standard output and returns the exit code (1 when it cannot be
 // written).  Returns nothing when the arguments are file names.
-std::optional<int> AnswerInformationRequest(const std::vector<std::string>& arguments);
+std::optional<int> AnswerInformationRequest(std::span<const char* const> arguments);
 
 }  // namespace skivora
 

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <regex>
+#include <vector>
 
 #include "tests/temp_dir.h"
 
@@ -12,6 +13,8 @@ namespace {
 
 using testing::TempDir;
 using testing::WriteFile;
+
+const char* const kVersionOnly[] = {"--version"};
 
 // Runs the test inside a folder of its own, and goes back afterwards.
 class InCurrentFolder {
@@ -36,7 +39,7 @@ TEST(InformationRequest, OnlyALoneOptionWithoutAFileOfThatName) {
   WriteFile(dir / "--Version", "");  // a file argument would find it, letter case aside
   const InCurrentFolder here(dir.Path());
   const struct {
-    std::vector<std::string> arguments;
+    std::vector<const char*> arguments;
     std::optional<InformationRequest> want;
   } cases[] = {
       {{"--help"}, kUsage},
@@ -56,17 +59,18 @@ TEST(InformationRequest, OnlyALoneOptionWithoutAFileOfThatName) {
   }
   std::filesystem::remove(dir / "--Version");
   TDirectorySearch search;
-  EXPECT_EQ(ReadInformationRequest({"--version"}, search), kVersion);
+  EXPECT_EQ(ReadInformationRequest(kVersionOnly, search), kVersion);
 }
 
 TEST(InformationRequest, PrintsTheTextAndEndsWell) {
   TempDir dir;
   const InCurrentFolder here(dir.Path());
   ::testing::internal::CaptureStdout();
-  EXPECT_EQ(AnswerInformationRequest({"--version"}), 0);
+  EXPECT_EQ(AnswerInformationRequest(kVersionOnly), 0);
   EXPECT_EQ(::testing::internal::GetCapturedStdout(), VersionText());
   EXPECT_TRUE(std::regex_match(VersionText(), std::regex("skivora [0-9]+\\.[0-9]+\\.[0-9]+\n")));
-  EXPECT_EQ(AnswerInformationRequest({"a.jpg"}), std::nullopt);
+  const char* const file[] = {"a.jpg"};
+  EXPECT_EQ(AnswerInformationRequest(file), std::nullopt);
   EXPECT_NE(UsageText("/opt/s/template/").find("\n  /opt/s/template/\n"), std::string::npos);
   EXPECT_TRUE(testing::Names(dir.Path()).empty());
 }

@@ -2,32 +2,186 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <climits>
 #include <clocale>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cwchar>
 #include <unordered_map>
 #include <vector>
 
+#include "base/errors.h"
 #include "platform/platform.h"
+#include "platform/transfer_all.h"
 #include "platform/wildcard.h"
-#include "slideshow/errors.h"
 
 namespace skivora {
 
 // ---- File streams ----------------------------------------------------------
 
-struct TFileStream::Handle {
+namespace {
+
+// How many symbolic links an output may lead through, as the system allows.
+constexpr int kMaxLinks = 40;
+
+// The folder part of a POSIX path, with its "/" ("" for a bare name).
+std::string FolderOf(const std::string& path) { return path.substr(0, path.rfind('/') + 1); }
+
+// Owns a file descriptor.
+class Descriptor {
+ public:
+  Descriptor() = default;
+  explicit Descriptor(int fd) : fd_(fd) {}
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  ~Descriptor() { Close(); }
+
+  int Get() const { return fd_; }
+  bool Valid() const { return fd_ >= 0; }
+  void Reset(int fd) {
+    Close();
+    fd_ = fd;
+  }
+  int Release() {
+    const int fd = fd_;
+    fd_ = -1;
+    return fd;
+  }
+  // Closes now; false when the system reports a failure.
+  bool Close() {
+    if (fd_ < 0) return true;
+    const int result = close(fd_);
+    fd_ = -1;
+    return result == 0;
+  }
+
+ private:
+  int fd_ = -1;
+};
+
+// The file that writing `path` changes: `path` itself, or the file at the end
+// of its chain of symbolic links, which need not exist.  `*st` gets the
+// file's status and `*exists` whether there is one.  Nothing when a link
+// cannot be read or the chain is too long.
+std::optional<std::string> FollowLinks(const std::string& path, struct stat* st, bool* exists) {
+  std::string target = path;
+  for (int links = 0; links <= kMaxLinks; ++links) {
+    if (lstat(target.c_str(), st) != 0) {
+      *exists = false;
+      if (errno == ENOENT) return target;
+      return std::nullopt;
+    }
+    *exists = true;
+    if (!S_ISLNK(st->st_mode)) return target;
+    std::string link(static_cast<size_t>(st->st_size) + 1, '\0');
+    const ssize_t n = readlink(target.c_str(), link.data(), link.size());
+    if (n <= 0 || static_cast<size_t>(n) >= link.size()) return std::nullopt;
+    link.resize(static_cast<size_t>(n));
+    target = link[0] == '/' ? link : FolderOf(target) + link;
+  }
+  return std::nullopt;
+}
+
+// Six letters for a temporary name, different from call to call.
+std::string TemporarySuffix() {
+  static unsigned counter = 0;
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  uint32_t bits = static_cast<uint32_t>(now.tv_nsec) ^ (static_cast<uint32_t>(getpid()) << 12) ^
+                  (++counter * 0x9E3779B9u);
+  static constexpr char kLetters[] =
+      "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  std::string suffix(6, '\0');
+  for (char& c : suffix) {
+    c = kLetters[bits % 62];
+    bits = bits / 62 + (bits << 27);
+  }
+  return suffix;
+}
+
+// Makes a new name beside `target` with `make(name)`, which returns false
+// with errno EEXIST while the name is taken; the name is hidden and carries
+// the output's name.  Returns the name, or nothing with errno set.
+template <typename Make>
+std::optional<std::string> WithTemporaryName(const std::string& target, Make make) {
+  const std::string folder = FolderOf(target);
+  // Short enough for any file system: the output's name is cut.
+  const std::string stem = folder + "." + target.substr(folder.size(), 200) + ".";
+  for (int attempt = 0; attempt < 1000; ++attempt) {
+    std::string name = stem + TemporarySuffix();
+    if (make(name)) return name;
+    if (errno != EEXIST) return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+// Creates a file for the new content beside `target` with `mode` (which the
+// umask and a default ACL narrow, as for any new file).  On Linux it has no
+// name until Commit links it in, so a killed program leaves nothing behind;
+// elsewhere, or where the file system cannot, it gets a hidden name at once
+// (`*temp`).  Returns the descriptor, or -1 with errno set.
+int CreateTemporary(const std::string& target, mode_t mode, std::string* temp) {
   int fd = -1;
-  std::string path;  // the output, for a replacing stream
-  std::string temp;  // the temporary file that becomes the output
+#ifdef O_TMPFILE
+  const std::string folder = FolderOf(target);
+  fd = open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+  if (fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)) return fd;
+#endif
+  const auto name = WithTemporaryName(target, [&](const std::string& candidate) {
+    fd = open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC,
+              mode);
+    return fd >= 0;
+  });
+  if (!name) return -1;
+  *temp = *name;
+  return fd;
+}
+
+// Gives the unnamed file `fd` a hidden name beside `target`.
+std::optional<std::string> LinkTemporary(int fd, const std::string& target) {
+  char proc_path[64];
+  std::snprintf(proc_path, sizeof proc_path, "/proc/self/fd/%d", fd);
+  return WithTemporaryName(target, [&](const std::string& name) {
+    return linkat(AT_FDCWD, proc_path, AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0 ||
+           (errno == ENOENT && linkat(fd, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0);
+  });
+}
+
+// False when a rename in the folder of `target` could not put a new file in
+// place of the existing one, `st`: in a sticky folder (such as a shared
+// /tmp) only the owner of a file or of the folder may replace it.
+bool MayReplace(const std::string& target, const struct stat& st) {
+  const std::string folder = FolderOf(target);
+  struct stat folder_st;
+  if (stat(folder.empty() ? "." : folder.c_str(), &folder_st) != 0) return false;
+  const uid_t user = geteuid();
+  return !(folder_st.st_mode & S_ISVTX) || user == 0 || st.st_uid == user ||
+         folder_st.st_uid == user;
+}
+
+}  // namespace
+
+struct TFileStream::Handle {
+  Descriptor file;
+  std::string path;        // the output as named, for its messages
+  std::string target;      // the file replaced: the output, or where its links lead
+  std::string temp;        // the temporary file's name, once it has one
+  bool replacing = false;  // the content goes to a temporary file
+  bool unnamed = false;    // the temporary file has no name yet
+  uint64_t written = 0;    // bytes written, for a stream writing in place
+
   ~Handle() {
-    if (fd >= 0) close(fd);
+    file.Close();
+    RemoveTemporary();
+  }
+  void RemoveTemporary() {
     if (!temp.empty()) unlink(temp.c_str());
+    temp.clear();
   }
 };
 
@@ -37,103 +191,154 @@ TFileStream::~TFileStream() = default;
 
 TFileStream TFileStream::OpenRead(const std::string& path) {
   auto handle = std::make_unique<Handle>();
-  handle->fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  // A FIFO, a device or a socket is refused before it is opened, and again
+  // after (the name may have changed in between); O_NONBLOCK keeps the open
+  // from waiting for a FIFO's writer.
   struct stat st;
-  if (handle->fd < 0 || fstat(handle->fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+  if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) throw EFOpenError(path);
+  handle->file.Reset(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+  if (!handle->file.Valid() || fstat(handle->file.Get(), &st) != 0 || !S_ISREG(st.st_mode)) {
     throw EFOpenError(path);
   }
+  handle->path = path;
   return TFileStream(std::move(handle));
 }
 
 TFileStream TFileStream::CreateReplacing(const std::string& path) {
-  // The output must be one we could overwrite: not a folder, and writable
-  // when it exists (a rename alone would replace a read-only file).
-  struct stat st;
-  const bool exists = stat(path.c_str(), &st) == 0;
-  if (exists) {
-    const int probe = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (probe < 0 || S_ISDIR(st.st_mode)) throw EFCreateError(path);
-    close(probe);
-  }
-
   auto handle = std::make_unique<Handle>();
-  const size_t name = NameStart(path, SystemPathRules());
-  std::string temp = path.substr(0, name) + "." + path.substr(name) + ".XXXXXX";
-  handle->fd = mkostemp(temp.data(), O_CLOEXEC);
-  if (handle->fd < 0) throw EFCreateError(path);
-  handle->temp = std::move(temp);
   handle->path = path;
+  struct stat st;
+  bool exists = false;
+  const auto target = FollowLinks(path, &st, &exists);
+  if (!target) throw EFCreateError(path);
+  handle->target = *target;
 
-  mode_t mode = exists ? st.st_mode & 07777 : 0;
   if (!exists) {
-    const mode_t mask = umask(0);
-    umask(mask);
-    mode = 0666 & ~mask;
+    // A new file: the system gives it 0666 less the umask.
+    handle->file.Reset(CreateTemporary(handle->target, 0666, &handle->temp));
+    if (!handle->file.Valid()) throw EFCreateError(path);
+    handle->replacing = true;
+    handle->unnamed = handle->temp.empty();
+    return TFileStream(std::move(handle));
   }
-  fchmod(handle->fd, mode);
+
+  // An existing output must be a regular file the user may write.
+  if (!S_ISREG(st.st_mode)) throw EFCreateError(path);
+  Descriptor in_place(
+      open(handle->target.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW));
+  if (!in_place.Valid()) throw EFCreateError(path);
+
+  // A rename would part a hard link from the others, and cannot work where
+  // the user may not create or replace files: there the file is written in
+  // place, as a plain save does.
+  if (st.st_nlink == 1 && MayReplace(handle->target, st)) {
+    // Private until it has the output's mode.
+    handle->file.Reset(CreateTemporary(handle->target, 0600, &handle->temp));
+    if (handle->file.Valid()) {
+      const int fd = handle->file.Get();
+      // The owner where the program may set it, else at least the group.
+      if (fchown(fd, st.st_uid, st.st_gid) != 0)
+        (void)!fchown(fd, static_cast<uid_t>(-1), st.st_gid);
+      if (fchmod(fd, st.st_mode & 07777) != 0) throw EFCreateError(path);
+      handle->replacing = true;
+      handle->unnamed = handle->temp.empty();
+      return TFileStream(std::move(handle));
+    }
+    if (errno != EACCES && errno != EPERM) throw EFCreateError(path);
+  }
+  handle->file.Reset(in_place.Release());
   return TFileStream(std::move(handle));
 }
 
 int64_t TFileStream::Size() const {
   struct stat st;
-  return fstat(handle_->fd, &st) == 0 ? st.st_size : 0;
+  if (fstat(handle_->file.Get(), &st) != 0) throw EReadError();
+  return st.st_size;
 }
 
 int64_t TFileStream::Position() const {
-  const off_t pos = lseek(handle_->fd, 0, SEEK_CUR);
-  return pos < 0 ? 0 : pos;
+  const off_t position = lseek(handle_->file.Get(), 0, SEEK_CUR);
+  if (position < 0) throw EReadError();
+  return position;
 }
 
 namespace {
 
-// Repeats `transfer` (read or write) until `count` bytes have gone, an error
-// occurs or nothing more moves; returns the count that went.
-template <typename Transfer>
-size_t TransferAll(size_t count, Transfer transfer) {
-  size_t done = 0;
-  while (done < count) {
-    const ssize_t n = transfer(done, std::min<size_t>(count - done, INT_MAX));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += static_cast<size_t>(n);
+// One read or write, repeated when a signal interrupts it; 0 on an error.
+template <typename Call>
+size_t Retrying(Call call) {
+  for (;;) {
+    const ssize_t n = call();
+    if (n >= 0) return static_cast<size_t>(n);
+    if (errno != EINTR) return 0;
   }
-  return done;
 }
 
 }  // namespace
 
 size_t TFileStream::Read(char* buffer, size_t count) {
-  return TransferAll(count,
-                     [&](size_t done, size_t n) { return read(handle_->fd, buffer + done, n); });
+  const int fd = handle_->file.Get();
+  return TransferAll(count, [&](size_t done, size_t n) {
+    return Retrying([&] { return read(fd, buffer + done, n); });
+  });
 }
 
 size_t TFileStream::Write(const char* buffer, size_t count) {
-  return TransferAll(count,
-                     [&](size_t done, size_t n) { return write(handle_->fd, buffer + done, n); });
+  const int fd = handle_->file.Get();
+  const size_t written = TransferAll(count, [&](size_t done, size_t n) {
+    return Retrying([&] { return write(fd, buffer + done, n); });
+  });
+  handle_->written += written;
+  return written;
 }
 
 void TFileStream::Commit() {
-  const int fd = handle_->fd;
-  handle_->fd = -1;
-  if (close(fd) != 0) throw EWriteError();
-  if (rename(handle_->temp.c_str(), handle_->path.c_str()) != 0) {
-    throw EFCreateError(handle_->path);
+  Handle& h = *handle_;
+  if (!h.replacing) {
+    // Written in place: what is left of the old content goes.
+    const bool cut = ftruncate(h.file.Get(), static_cast<off_t>(h.written)) == 0;
+    if (!h.file.Close() || !cut) throw EWriteError();
+    return;
   }
-  handle_->temp.clear();
+  if (h.unnamed) {
+    // Named just before the rename: only a kill between the two leaves it.
+    const auto name = LinkTemporary(h.file.Get(), h.target);
+    if (!name) throw EFCreateError(h.path);
+    h.temp = *name;
+    h.unnamed = false;
+  }
+  if (!h.file.Close()) {
+    h.RemoveTemporary();
+    throw EWriteError();
+  }
+  if (rename(h.temp.c_str(), h.target.c_str()) != 0) {
+    h.RemoveTemporary();
+    throw EFCreateError(h.path);
+  }
+  h.temp.clear();
 }
 
 // ---- Program and system ------------------------------------------------------
 
 std::string ProgramFilePath() {
-  std::string path(PATH_MAX, '\0');
-  const ssize_t n = readlink("/proc/self/exe", path.data(), path.size());
-  path.resize(n > 0 ? static_cast<size_t>(n) : 0);
-  return path;
+  static constexpr char kSelf[] = "/proc/self/exe";
+  // The buffer grows until the whole path fits: a path is never cut.
+  std::string path(256, '\0');
+  for (;;) {
+    const ssize_t n = readlink(kSelf, path.data(), path.size());
+    if (n <= 0) throw EFOpenError(kSelf);
+    if (static_cast<size_t>(n) < path.size()) {
+      path.resize(static_cast<size_t>(n));
+      return path;
+    }
+    if (path.size() >= (size_t{1} << 20)) throw EFOpenError(kSelf);
+    path.resize(path.size() * 2);
+  }
 }
 
 namespace {
 
-// Lead bytes of the current locale when it is a double-byte one.
+// The lead bytes of the current locale when it is a double-byte one.
 LeadBytes LocaleLeadBytes() {
   LeadBytes lead;
   if (MB_CUR_MAX != 2) return lead;
@@ -148,7 +353,7 @@ LeadBytes LocaleLeadBytes() {
 }  // namespace
 
 const PathRules& SystemPathRules() {
-  static const PathRules rules{LocaleLeadBytes(), "/", '/'};
+  static const PathRules rules{LocaleLeadBytes(), "/", '/', true};
   return rules;
 }
 
@@ -156,69 +361,134 @@ const PathRules& SystemPathRules() {
 
 namespace {
 
-char FoldAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-std::string FoldName(std::string_view name) {
-  std::string folded(name);
-  std::transform(folded.begin(), folded.end(), folded.begin(), FoldAscii);
-  return folded;
+uint32_t FoldedHash(std::string_view name) {
+  uint32_t hash = 2166136261u;
+  for (const char c : name) hash = (hash ^ static_cast<unsigned char>(FoldAscii(c))) * 16777619u;
+  return hash;
 }
 
-// One directory's entries, in the order a search returns them: "." and ".."
-// first, then the names in byte order.
-struct Listing {
-  std::vector<std::string> names;
-  std::unordered_map<std::string_view, size_t> exact;
-  std::unordered_map<std::string, size_t> folded;  // first entry of each folded name
-
-  explicit Listing(const std::string& directory) {
-    DIR* dir = opendir(directory.empty() ? "." : directory.c_str());
-    if (dir == nullptr) return;
-    while (const dirent* entry = readdir(dir)) {
-      const std::string_view name = entry->d_name;
-      if (name != "." && name != "..") names.emplace_back(name);
-    }
-    closedir(dir);
-    std::sort(names.begin(), names.end());
-    names.insert(names.begin(), {".", ".."});
-    exact.reserve(names.size());
-    folded.reserve(names.size());
-    for (size_t i = 0; i < names.size(); ++i) {
-      exact.emplace(names[i], i);
-      folded.emplace(FoldName(names[i]), i);
-    }
-  }
-};
+bool SameFolded(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return FoldAscii(x) == FoldAscii(y);
+         });
+}
 
 }  // namespace
 
+// One folder's entries, read once into one block of bytes (each name after
+// its two-byte length), with one hash table of their letter-case-folded
+// forms; their search order (".", "..", then the names in byte order) is
+// sorted only when a wildcard asks.  Entries are named by their offset in
+// the block.
+class TDirectorySearch::Listing {
+ public:
+  explicit Listing(std::string_view directory) {
+    const std::string name(directory.empty() ? "." : directory);
+    DIR* dir = opendir(name.c_str());
+    if (dir == nullptr) return;  // nothing matches in a folder that cannot be read
+    // Room for the names at once where the folder's size tells how much
+    // there may be (each entry takes more than its name in a folder).
+    struct stat st;
+    if (fstat(dirfd(dir), &st) == 0 && st.st_size > 0) {
+      names_.reserve(std::min<size_t>(static_cast<size_t>(st.st_size), size_t{64} << 20));
+    }
+    Add(".");
+    Add("..");
+    while (const dirent* entry = readdir(dir)) {
+      const std::string_view entry_name = entry->d_name;
+      if (entry_name != "." && entry_name != "..") Add(entry_name);
+    }
+    closedir(dir);
+    BuildTable();
+  }
+
+  // The entry named `pattern`, else the first in byte order whose name
+  // differs from it in the letter case of ASCII letters only.
+  std::optional<std::string_view> Find(std::string_view pattern) const {
+    if (table_.empty()) return std::nullopt;
+    const size_t mask = table_.size() - 1;
+    std::optional<std::string_view> best;
+    for (size_t slot = FoldedHash(pattern) & mask; table_[slot] != 0; slot = (slot + 1) & mask) {
+      const std::string_view name = Name(table_[slot] - 1);
+      if (name == pattern) return name;
+      if (SameFolded(name, pattern) && (!best || name < *best)) best = name;
+    }
+    return best;
+  }
+
+  // The first entry in search order that `pattern` matches in the letter
+  // case as written, else the first that it matches ignoring ASCII case.
+  std::optional<std::string_view> FindFirstMatch(std::string_view pattern, const LeadBytes& lead) {
+    if (table_.empty()) return std::nullopt;
+    if (order_.empty()) {
+      for (size_t at = 0; at < names_.size(); at += 2 + Name(static_cast<uint32_t>(at)).size()) {
+        order_.push_back(static_cast<uint32_t>(at));
+      }
+      // "." and ".." are the first two entries and stay first.
+      std::sort(order_.begin() + 2, order_.end(),
+                [this](uint32_t a, uint32_t b) { return Name(a) < Name(b); });
+    }
+    for (const bool fold_case : {false, true}) {
+      for (const uint32_t at : order_) {
+        if (MatchWildcard(pattern, Name(at), lead, fold_case)) return Name(at);
+      }
+    }
+    return std::nullopt;
+  }
+
+ private:
+  void Add(std::string_view name) {
+    if (names_.size() + name.size() + 2 > UINT32_MAX) return;
+    const auto length = static_cast<uint16_t>(std::min<size_t>(name.size(), UINT16_MAX));
+    names_ += static_cast<char>(length & 0xFF);
+    names_ += static_cast<char>(length >> 8);
+    names_.append(name.substr(0, length));
+    ++count_;
+  }
+  std::string_view Name(uint32_t at) const {
+    const size_t length = static_cast<unsigned char>(names_[at]) |
+                          static_cast<size_t>(static_cast<unsigned char>(names_[at + 1])) << 8;
+    return std::string_view(names_).substr(at + 2, length);
+  }
+  void BuildTable() {
+    size_t size = 16;
+    while (size < count_ + count_ / 2) size *= 2;
+    table_.assign(size, 0);
+    for (size_t at = 0; at < names_.size();) {
+      const std::string_view name = Name(static_cast<uint32_t>(at));
+      size_t slot = FoldedHash(name) & (size - 1);
+      while (table_[slot] != 0) slot = (slot + 1) & (size - 1);
+      table_[slot] = static_cast<uint32_t>(at) + 1;
+      at += 2 + name.size();
+    }
+  }
+
+  std::string names_;
+  size_t count_ = 0;
+  std::vector<uint32_t> table_;  // offset + 1 by folded hash, 0 for a free slot
+  std::vector<uint32_t> order_;  // offsets in search order, once a wildcard asked
+};
+
 struct TDirectorySearch::Cache {
   std::unordered_map<std::string, std::unique_ptr<Listing>> listings;
+  std::string last_directory;
+  Listing* last = nullptr;
 };
 
 TDirectorySearch::TDirectorySearch() : cache_(std::make_unique<Cache>()) {}
 TDirectorySearch::~TDirectorySearch() = default;
 
-std::optional<std::string> TDirectorySearch::FindFirst(const std::string& directory,
-                                                       const std::string& pattern) {
-  auto& slot = cache_->listings[directory];
-  if (!slot) slot = std::make_unique<Listing>(directory);
-  const Listing& listing = *slot;
-  if (listing.names.empty()) return std::nullopt;
-
-  if (!HasWildcards(pattern)) {
-    if (listing.exact.count(pattern)) return pattern;
-    const auto it = listing.folded.find(FoldName(pattern));
-    if (it != listing.folded.end()) return listing.names[it->second];
-    return std::nullopt;
+std::optional<std::string_view> TDirectorySearch::FindFirst(std::string_view directory,
+                                                            std::string_view pattern) {
+  Cache& cache = *cache_;
+  if (!cache.last || cache.last_directory != directory) {
+    cache.last_directory = directory;
+    auto& slot = cache.listings[cache.last_directory];
+    if (!slot) slot = std::make_unique<Listing>(directory);
+    cache.last = slot.get();
   }
-  const LeadBytes& lead = SystemPathRules().lead_bytes;
-  for (const bool fold_case : {false, true}) {
-    for (const std::string& name : listing.names) {
-      if (MatchWildcard(pattern, name, lead, fold_case)) return name;
-    }
-  }
-  return std::nullopt;
+  return HasWildcards(pattern) ? cache.last->FindFirstMatch(pattern, SystemPathRules().lead_bytes)
+                               : cache.last->Find(pattern);
 }
 
 }  // namespace skivora

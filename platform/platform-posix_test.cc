@@ -1,32 +1,85 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstring>
+#include <functional>
+
+#include "base/errors.h"
 #include "platform/platform.h"
-#include "slideshow/errors.h"
 #include "tests/temp_dir.h"
 
 namespace skivora {
 namespace {
 
 using testing::Names;
+using testing::ReadFile;
 using testing::TempDir;
 using testing::WriteFile;
 
+constexpr uid_t kNobody = 65534;
+constexpr uid_t kOtherUser = 65533;
+
 TEST(DirectorySearch, ExactNameWinsThenLetterCaseThenWildcards) {
   TempDir dir;
-  for (const char* name : {"b.JPG", "B.jpg", "c.png", "a.jpg", "sub/x"}) WriteFile(dir / name, "");
+  for (const char* name : {"b.JPG", "B.jpg", "c.png", "a.jpg", "sub/x", "!x", "B.JPG"}) {
+    WriteFile(dir / name, "");
+  }
   TDirectorySearch search;
   const struct {
     std::string pattern;
     std::optional<std::string> want;
   } cases[] = {
-      {"B.jpg", "B.jpg"}, {"b.JPG", "b.JPG"}, {"b.jpg", "B.jpg"},  // first in byte order
-      {"SUB", "sub"},     {"*.jpg", "B.jpg"}, {"*.JPG", "b.JPG"}, {"*.PNG", "c.png"},
-      {"*", "."},         {"?.jpg", "B.jpg"}, {"..", ".."},       {"none.jpg", std::nullopt},
-      {"", std::nullopt},
+      {"B.jpg", "B.jpg"}, {"b.JPG", "b.JPG"},         {"b.jpg", "B.JPG"},  // first in byte order
+      {"SUB", "sub"},     {"*.jpg", "B.jpg"},         {"*.JPG", "B.JPG"}, {"*.PNG", "c.png"},
+      {"*", "."},         {"?.jpg", "B.jpg"},         {"..", ".."},       {"!*", "!x"},
+      {"*x", "!x"},       {"none.jpg", std::nullopt}, {"", std::nullopt},
   };
   for (const auto& c : cases)
     EXPECT_EQ(search.FindFirst(dir.Path(), c.pattern), c.want) << c.pattern;
   EXPECT_EQ(search.FindFirst(dir / "missing/", "a.jpg"), std::nullopt);
+  EXPECT_EQ(search.FindFirst(dir / "missing/", "*"), std::nullopt);
+}
+
+// Runs `work` in a child process as an ordinary user; true when it returned
+// true.
+bool AsUser(uid_t user, const std::function<bool()>& work) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (setgid(user) != 0 || setuid(user) != 0) _exit(2);
+    _exit(work() ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Replaces `path` with `text` through a stream; the error message, or "".
+std::string Replace(const std::string& path, std::string_view text) {
+  try {
+    TFileStream out = TFileStream::CreateReplacing(path);
+    if (out.Write(text.data(), text.size()) != text.size()) throw EWriteError();
+    out.Commit();
+  } catch (const Exception& e) {
+    return e.Message();
+  }
+  return "";
+}
+
+std::string CreateError(const std::string& path) {
+  return "ファイル " + path + " を作成できません";
+}
+
+struct stat StatOf(const std::string& path) {
+  struct stat st {};
+  lstat(path.c_str(), &st);
+  return st;
 }
 
 TEST(FileStream, ReadsWholeFileAndReplacesOnCommitOnly) {
@@ -34,6 +87,7 @@ TEST(FileStream, ReadsWholeFileAndReplacesOnCommitOnly) {
   WriteFile(dir / "in", std::string_view("a\0b", 3));
   TFileStream in = TFileStream::OpenRead(dir / "in");
   EXPECT_EQ(in.Size(), 3);
+  EXPECT_EQ(in.Position(), 0);
   char buffer[4] = {};
   EXPECT_EQ(in.Read(buffer, 4), 3u);
 
@@ -41,27 +95,193 @@ TEST(FileStream, ReadsWholeFileAndReplacesOnCommitOnly) {
   {
     TFileStream out = TFileStream::CreateReplacing(dir / "out");
     EXPECT_EQ(out.Write("new", 3), 3u);
-    EXPECT_EQ(testing::ReadFile(dir / "out"), "old");
+    EXPECT_EQ(ReadFile(dir / "out"), "old");
   }  // dropped uncommitted
-  EXPECT_EQ(testing::ReadFile(dir / "out"), "old");
+  EXPECT_EQ(ReadFile(dir / "out"), "old");
   EXPECT_EQ(Names(dir.Path()), (std::set<std::string>{"in", "out"}));
 
-  TFileStream out = TFileStream::CreateReplacing(dir / "out");
-  out.Write("new", 3);
-  out.Commit();
-  EXPECT_EQ(testing::ReadFile(dir / "out"), "new");
+  EXPECT_EQ(Replace(dir / "out", "new"), "");
+  EXPECT_EQ(ReadFile(dir / "out"), "new");
   EXPECT_EQ(Names(dir.Path()), (std::set<std::string>{"in", "out"}));
 }
 
-TEST(FileStream, ReplacementKeepsTheOutputsPermissions) {
+// A template that is no regular file fails at once, without waiting for a
+// FIFO's writer or reading a device.
+TEST(FileStream, OnlyRegularFilesOpenForReading) {
+  TempDir dir;
+  ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0666), 0);
+  const int sock = socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string sock_path = dir / "socket";
+  std::strncpy(address.sun_path, sock_path.c_str(), sizeof address.sun_path - 1);
+  ASSERT_EQ(bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  std::filesystem::create_directory(dir / "folder");
+  for (const std::string& path :
+       {dir / "fifo", sock_path, std::string("/dev/zero"), dir / "folder", dir / "missing"}) {
+    try {
+      TFileStream::OpenRead(path);
+      ADD_FAILURE() << path << " opened";
+    } catch (const EFOpenError& e) {
+      EXPECT_EQ(e.Detail(), path);
+    }
+  }
+  close(sock);
+}
+
+// As a careful editor saves: the file's mode and owner stay; a new file gets
+// 0666 less the umask, whatever the umask, with the umask left as it was.
+TEST(FileStream, ReplacementKeepsModeAndOwnerNewFileFollowsTheUmask) {
   TempDir dir;
   WriteFile(dir / "out", "old");
   chmod((dir / "out").c_str(), 0640);
-  TFileStream out = TFileStream::CreateReplacing(dir / "out");
-  out.Commit();
-  struct stat st;
-  ASSERT_EQ(stat((dir / "out").c_str(), &st), 0);
+  ASSERT_EQ(chown((dir / "out").c_str(), kNobody, kNobody), 0);
+  EXPECT_EQ(Replace(dir / "out", "new"), "");
+  const struct stat st = StatOf(dir / "out");
   EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_EQ(st.st_uid, kNobody);
+  EXPECT_EQ(st.st_gid, kNobody);
+
+  for (const mode_t mask : {mode_t{022}, mode_t{077}}) {
+    EXPECT_EXIT(
+        {
+          umask(mask);
+          const std::string path = dir / ("new" + std::to_string(mask));
+          const bool ok =
+              Replace(path, "x").empty() && (StatOf(path).st_mode & 0777) == (0666 & ~mask);
+          _exit(ok && umask(0) == mask ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "")
+        << std::oct << mask;
+  }
+}
+
+// A symbolic link stays and the file it leads to is replaced, keeping that
+// file's mode; a link to nothing yet makes the file it names.
+TEST(FileStream, SymbolicLinkStaysItsTargetIsReplaced) {
+  TempDir dir;
+  WriteFile(dir / "real/ss.js", "old");
+  chmod((dir / "real/ss.js").c_str(), 0604);
+  std::filesystem::create_directory(dir / "out");
+  std::filesystem::create_symlink("../real/ss.js", dir / "out/ss.js");
+  std::filesystem::create_symlink(dir / "out/ss.js", dir / "out/chain.js");
+  std::filesystem::create_symlink("../real/new.js", dir / "out/dangling.js");
+
+  EXPECT_EQ(Replace(dir / "out/chain.js", "new"), "");
+  EXPECT_TRUE(S_ISLNK(StatOf(dir / "out/ss.js").st_mode));
+  EXPECT_TRUE(S_ISLNK(StatOf(dir / "out/chain.js").st_mode));
+  EXPECT_EQ(ReadFile(dir / "real/ss.js"), "new");
+  EXPECT_EQ(StatOf(dir / "real/ss.js").st_mode & 07777, 0604u);
+
+  EXPECT_EQ(Replace(dir / "out/dangling.js", "made"), "");
+  EXPECT_TRUE(S_ISLNK(StatOf(dir / "out/dangling.js").st_mode));
+  EXPECT_EQ(ReadFile(dir / "real/new.js"), "made");
+  EXPECT_EQ(Names(dir / "real"), (std::set<std::string>{"ss.js", "new.js"}));
+  EXPECT_EQ(Names(dir / "out"), (std::set<std::string>{"ss.js", "chain.js", "dangling.js"}));
+}
+
+// Where a rename would part a hard link, or the user may write the output
+// but not create or replace files beside it, the output is written in place.
+TEST(FileStream, WrittenInPlaceWhereARenameCannotKeepTheFile) {
+  TempDir dir;
+  WriteFile(dir / "out/ss.js", "old old old");
+  ASSERT_EQ(link((dir / "out/ss.js").c_str(), (dir / "other.js").c_str()), 0);
+  EXPECT_EQ(Replace(dir / "out/ss.js", "new"), "");
+  EXPECT_EQ(ReadFile(dir / "other.js"), "new");
+  EXPECT_EQ(StatOf(dir / "out/ss.js").st_nlink, 2u);
+
+  // A root-owned folder the user may not write, and a sticky shared folder
+  // where the file belongs to someone else.
+  for (const mode_t folder_mode : {mode_t{0755}, mode_t{01777}}) {
+    const std::string folder = dir / ("shared" + std::to_string(folder_mode));
+    WriteFile(folder + "/ss.js", "old old old");
+    chmod(folder.c_str(), folder_mode);
+    chmod((folder + "/ss.js").c_str(), 0666);
+    ASSERT_EQ(chown((folder + "/ss.js").c_str(), kNobody, kNobody), 0);
+    EXPECT_TRUE(AsUser(kOtherUser, [&] { return Replace(folder + "/ss.js", "new").empty(); }))
+        << std::oct << folder_mode;
+    EXPECT_EQ(ReadFile(folder + "/ss.js"), "new");
+    EXPECT_EQ(StatOf(folder + "/ss.js").st_uid, kNobody);
+    EXPECT_EQ(Names(folder), std::set<std::string>{"ss.js"});
+  }
+}
+
+TEST(FileStream, OutputsThatCannotBeReplacedAreLeftAsTheyWere) {
+  TempDir dir;
+  // Read-only for an ordinary user (root may write anything).
+  WriteFile(dir / "out/ro.js", "previous");
+  chmod((dir / "out/ro.js").c_str(), 0444);
+  chmod((dir / "out").c_str(), 0777);
+  EXPECT_TRUE(AsUser(kNobody, [&] {
+    return Replace(dir / "out/ro.js", "new") == CreateError(dir / "out/ro.js");
+  }));
+  EXPECT_EQ(ReadFile(dir / "out/ro.js"), "previous");
+
+  // No regular file, no folder to create in.
+  ASSERT_EQ(mkfifo((dir / "out/fifo.js").c_str(), 0666), 0);
+  std::filesystem::create_directory(dir / "out/folder.js");
+  for (const std::string& path : {dir / "out/fifo.js", dir / "out/folder.js", dir / "none/ss.js"}) {
+    EXPECT_EQ(Replace(path, "new"), CreateError(path));
+  }
+  EXPECT_EQ(Names(dir / "out"), (std::set<std::string>{"ro.js", "fifo.js", "folder.js"}));
+}
+
+// A rename that fails at the commit (the output became a folder meanwhile)
+// raises the create error and leaves no temporary file.
+TEST(FileStream, FailedRenameRemovesTheTemporaryFile) {
+  TempDir dir;
+  WriteFile(dir / "ss.js", "old");
+  TFileStream out = TFileStream::CreateReplacing(dir / "ss.js");
+  out.Write("new", 3);
+  std::filesystem::remove(dir / "ss.js");
+  WriteFile(dir / "ss.js/inside", "");
+  try {
+    out.Commit();
+    ADD_FAILURE() << "committed";
+  } catch (const EFCreateError& e) {
+    EXPECT_EQ(e.Detail(), dir / "ss.js");
+  }
+  EXPECT_EQ(Names(dir.Path()), std::set<std::string>{"ss.js"});
+}
+
+// A full disk, as a file-size limit: the old output survives whole and no
+// temporary file is left behind.
+TEST(FileStream, ShortWriteKeepsThePreviousOutput) {
+  TempDir dir;
+  WriteFile(dir / "ss.js", std::string(100, 'o'));
+  EXPECT_EXIT(
+      {
+        signal(SIGXFSZ, SIG_IGN);
+        rlimit limit;
+        limit.rlim_cur = limit.rlim_max = 50;
+        setrlimit(RLIMIT_FSIZE, &limit);
+        bool ok = false;
+        {
+          TFileStream out = TFileStream::CreateReplacing(dir / "ss.js");
+          ok = out.Write(std::string(80, 'n').data(), 80) == 50;
+        }
+        _exit(ok ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+  EXPECT_EQ(ReadFile(dir / "ss.js"), std::string(100, 'o'));
+  EXPECT_EQ(Names(dir.Path()), std::set<std::string>{"ss.js"});
+}
+
+// While the new content is written it has no name, so a killed program
+// leaves nothing behind (where the file system allows unnamed files).
+TEST(FileStream, NoTemporaryFileIsVisibleWhileWriting) {
+  TempDir dir;
+  const int probe = open(dir.Path().c_str(), O_TMPFILE | O_WRONLY, 0600);
+  if (probe < 0) GTEST_SKIP() << "no unnamed files on this file system";
+  close(probe);
+  WriteFile(dir / "ss.js", "old");
+  TFileStream out = TFileStream::CreateReplacing(dir / "ss.js");
+  TFileStream made = TFileStream::CreateReplacing(dir / "new.js");
+  out.Write("new", 3);
+  EXPECT_EQ(Names(dir.Path()), std::set<std::string>{"ss.js"});
+  out.Commit();
+  made.Commit();
+  EXPECT_EQ(Names(dir.Path()), (std::set<std::string>{"ss.js", "new.js"}));
 }
 
 }  // namespace

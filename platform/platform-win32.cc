@@ -6,14 +6,13 @@
 #endif
 #include <windows.h>
 
-#include <algorithm>
 #include <atomic>
-#include <climits>
 #include <cstdio>
 
+#include "base/errors.h"
 #include "platform/platform-win32.h"
 #include "platform/platform.h"
-#include "slideshow/errors.h"
+#include "platform/transfer_all.h"
 
 namespace skivora {
 
@@ -106,13 +105,15 @@ TFileStream TFileStream::OpenRead(const std::string& path) {
 }
 
 TFileStream TFileStream::CreateReplacing(const std::string& path) {
-  // An existing output must be one this program could open for writing with
-  // no sharing: not read-only, not a folder, not open in another program.
-  // The rename alone would replace a read-only file, and an administrator's
-  // open would succeed on one.
+  // An existing output must be one this program could create anew with no
+  // sharing: not read-only, not a folder, not open in another program, and
+  // neither hidden nor system, which a create-always open with normal
+  // attributes refuses.  The rename alone would replace any of them, and an
+  // administrator's open would succeed on a read-only one.
   if (const DWORD attributes = GetFileAttributesA(path.c_str());
       attributes != INVALID_FILE_ATTRIBUTES) {
-    if (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) {
+    if (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN |
+                      FILE_ATTRIBUTE_SYSTEM)) {
       throw EFCreateError(path);
     }
     FileHandle probe(CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
@@ -141,36 +142,31 @@ TFileStream TFileStream::CreateReplacing(const std::string& path) {
 
 int64_t TFileStream::Size() const {
   LARGE_INTEGER size;
-  return GetFileSizeEx(handle_->file.Get(), &size) ? size.QuadPart : 0;
+  if (!GetFileSizeEx(handle_->file.Get(), &size)) throw EReadError();
+  return size.QuadPart;
 }
 
 int64_t TFileStream::Position() const {
   LARGE_INTEGER zero{};
   LARGE_INTEGER position;
-  return SetFilePointerEx(handle_->file.Get(), zero, &position, FILE_CURRENT) ? position.QuadPart
-                                                                              : 0;
+  if (!SetFilePointerEx(handle_->file.Get(), zero, &position, FILE_CURRENT)) throw EReadError();
+  return position.QuadPart;
 }
 
 size_t TFileStream::Read(char* buffer, size_t count) {
-  size_t done = 0;
-  while (done < count) {
-    const auto request = static_cast<DWORD>(std::min<size_t>(count - done, INT_MAX));
-    DWORD n = 0;
-    if (!ReadFile(handle_->file.Get(), buffer + done, request, &n, nullptr) || n == 0) break;
-    done += n;
-  }
-  return done;
+  const HANDLE file = handle_->file.Get();
+  return TransferAll(count, [&](size_t done, size_t n) -> size_t {
+    DWORD moved = 0;
+    return ReadFile(file, buffer + done, static_cast<DWORD>(n), &moved, nullptr) ? moved : 0;
+  });
 }
 
 size_t TFileStream::Write(const char* buffer, size_t count) {
-  size_t done = 0;
-  while (done < count) {
-    const auto request = static_cast<DWORD>(std::min<size_t>(count - done, INT_MAX));
-    DWORD n = 0;
-    if (!WriteFile(handle_->file.Get(), buffer + done, request, &n, nullptr) || n == 0) break;
-    done += n;
-  }
-  return done;
+  const HANDLE file = handle_->file.Get();
+  return TransferAll(count, [&](size_t done, size_t n) -> size_t {
+    DWORD moved = 0;
+    return WriteFile(file, buffer + done, static_cast<DWORD>(n), &moved, nullptr) ? moved : 0;
+  });
 }
 
 void TFileStream::Commit() {
@@ -221,21 +217,26 @@ const PathRules& SystemPathRules() {
 // ---- Directory search ----------------------------------------------------------
 
 // The system's search needs no cache: each argument is one FindFirstFileW.
-struct TDirectorySearch::Cache {};
+// The object keeps the name found last.
+struct TDirectorySearch::Cache {
+  std::string found;
+};
 
-TDirectorySearch::TDirectorySearch() = default;
+TDirectorySearch::TDirectorySearch() : cache_(std::make_unique<Cache>()) {}
 TDirectorySearch::~TDirectorySearch() = default;
 
-std::optional<std::string> TDirectorySearch::FindFirst(const std::string& directory,
-                                                       const std::string& pattern) {
+std::optional<std::string_view> TDirectorySearch::FindFirst(std::string_view directory,
+                                                            std::string_view pattern) {
   // Searched in UTF-16, so that an entry whose name the code page cannot hold
   // comes back by its short name, never as a look-alike or "?" of another.
   const std::wstring wide_directory = WidenAnsi(directory);
   WIN32_FIND_DATAW entry;
   const FindHandle search{FindFirstFileW((wide_directory + WidenAnsi(pattern)).c_str(), &entry)};
   if (search.handle == INVALID_HANDLE_VALUE) return std::nullopt;
-  if (std::optional<std::string> name = AnsiEntryName(entry)) return name;
-  throw EFOpenErrorW(wide_directory + entry.cFileName);
+  std::optional<std::string> name = AnsiEntryName(entry);
+  if (!name) throw EFOpenErrorW(wide_directory + entry.cFileName);
+  cache_->found = *std::move(name);
+  return cache_->found;
 }
 
 // ---- Names outside the code page ---------------------------------------------

@@ -10,38 +10,39 @@
 #include <string>
 #include <string_view>
 
-#include "slideshow/bytes.h"
+#include "base/bytes.h"
+#include "base/disk.h"
 
 namespace skivora {
 
-// A file opened for whole-file transfer.  The file is closed when the stream
-// is destroyed, on every path.
-class TFileStream {
+// A file of the system opened for whole-file transfer.
+class TFileStream final : public TStream {
  public:
-  // Opens an existing file for reading only; others may read it but not
-  // write it while it is open.  Raises EFOpenError naming `path`.
+  // Opens an existing regular file for reading only; others may read it but
+  // not write it while it is open.  Raises EFOpenError naming `path`, also
+  // at once for a folder, a FIFO, a device or a socket.
   static TFileStream OpenRead(const std::string& path);
-  // Starts a new content for `path`: the bytes go to a temporary file beside
-  // it, which Commit() puts in place of `path`.  Raises EFCreateError naming
-  // `path` when the output cannot be created (folder missing, existing output
-  // read-only or in use).  Destroyed uncommitted, the stream removes its
+  // Starts a new content for `path`, which Commit() puts in place.  The bytes
+  // go to a temporary file beside the output (beside the file a symbolic
+  // link points to), renamed over it on the commit; a replaced file keeps
+  // its mode, and its owner where the program may set it.  Where a rename
+  // cannot keep the file what it was (more hard links than one, or a folder
+  // in which the user may not create or replace files), the output is
+  // written in place instead.  Raises EFCreateError naming `path` when the
+  // output cannot be created (folder missing, existing output read-only, in
+  // use or no regular file).  Destroyed uncommitted, the stream removes its
   // temporary file and leaves `path` untouched.
   static TFileStream CreateReplacing(const std::string& path);
 
   TFileStream(TFileStream&&) noexcept;
   TFileStream& operator=(TFileStream&&) = delete;
-  ~TFileStream();
+  ~TFileStream() override;
 
-  int64_t Size() const;
-  int64_t Position() const;
-  // One read or write request; returns the count of bytes transferred, which
-  // is less than `count` only on an error or at the end of the file.
-  size_t Read(char* buffer, size_t count);
-  size_t Write(const char* buffer, size_t count);
-  // Closes the temporary file and renames it over the output.  Raises
-  // EWriteError when the data cannot be flushed and EFCreateError naming the
-  // output when it cannot be replaced.
-  void Commit();
+  int64_t Size() const override;
+  int64_t Position() const override;
+  size_t Read(char* buffer, size_t count) override;
+  size_t Write(const char* buffer, size_t count) override;
+  void Commit() override;
 
  private:
   struct Handle;
@@ -49,7 +50,12 @@ class TFileStream {
   std::unique_ptr<Handle> handle_;
 };
 
-// The full path of the running program file, as the system reports it.
+// The system's files, as the generator takes them.
+DiskInterface& SystemDisk();
+
+// The full path of the running program file, as the system reports it,
+// never cut.  On Linux, raises EFOpenError naming /proc/self/exe when the
+// system cannot tell.
 std::string ProgramFilePath();
 
 // This system's path split: its separators and its lead bytes (from the
@@ -59,11 +65,11 @@ const PathRules& SystemPathRules();
 // Searches `directory` (a directory part as the path split gives it, "" for
 // the current directory) for the first entry whose name matches `pattern`,
 // whose "*" and "?" are wildcards.  Entries of every kind match, "." and ".."
-// included.  Returns the entry's name as stored; nothing when no entry
-// matches or the directory cannot be read.  (On Windows an entry whose name
-// the ANSI code page cannot hold comes back by its short name; see
-// platform-win32.h.)  One search object may cache what it read for the
-// arguments of one command line.
+// included.  Returns the entry's name as stored, valid until the next search
+// with the same object; nothing when no entry matches or the directory
+// cannot be read.  (On Windows an entry whose name the ANSI code page cannot
+// hold comes back by its short name; see platform-win32.h.)  One search
+// object may keep what it read for the arguments of one command line.
 class TDirectorySearch {
  public:
   TDirectorySearch();
@@ -71,9 +77,10 @@ class TDirectorySearch {
   TDirectorySearch(const TDirectorySearch&) = delete;
   TDirectorySearch& operator=(const TDirectorySearch&) = delete;
 
-  std::optional<std::string> FindFirst(const std::string& directory, const std::string& pattern);
+  std::optional<std::string_view> FindFirst(std::string_view directory, std::string_view pattern);
 
  private:
+  class Listing;
   struct Cache;
   std::unique_ptr<Cache> cache_;
 };

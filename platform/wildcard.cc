@@ -1,28 +1,21 @@
 #include "platform/wildcard.h"
 
+#include <algorithm>
+
 namespace skivora {
 namespace {
 
 size_t CharLength(std::string_view s, size_t i, const LeadBytes& lead) {
-  const auto byte = static_cast<unsigned char>(s[i]);
-  if (!lead.Empty()) return lead.Contains(byte) && i + 1 < s.size() ? 2 : 1;
-  const size_t length = byte >= 0xF0 && byte <= 0xF4   ? 4
-                        : byte >= 0xE0 && byte <= 0xEF ? 3
-                        : byte >= 0xC2 && byte <= 0xDF ? 2
-                                                       : 1;
-  if (i + length > s.size()) return 1;
-  for (size_t k = 1; k < length; ++k) {
-    if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return 1;
-  }
-  return length;
+  if (!lead.Empty())
+    return lead.Contains(static_cast<unsigned char>(s[i])) && i + 1 < s.size() ? 2 : 1;
+  const size_t length = Utf8SequenceLength(s, i);
+  return length == 0 ? 1 : length;
 }
-
-char Fold(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool SameChar(std::string_view a, std::string_view b, bool fold_case) {
   if (a.size() != b.size()) return false;
   for (size_t k = 0; k < a.size(); ++k) {
-    if (fold_case ? Fold(a[k]) != Fold(b[k]) : a[k] != b[k]) return false;
+    if (fold_case ? FoldAscii(a[k]) != FoldAscii(b[k]) : a[k] != b[k]) return false;
   }
   return true;
 }
@@ -30,7 +23,7 @@ bool SameChar(std::string_view a, std::string_view b, bool fold_case) {
 }  // namespace
 
 bool HasWildcards(std::string_view pattern) {
-  return pattern.find_first_of("*?") != std::string_view::npos;
+  return std::any_of(pattern.begin(), pattern.end(), [](char c) { return c == '*' || c == '?'; });
 }
 
 bool MatchWildcard(std::string_view pattern, std::string_view name, const LeadBytes& lead,

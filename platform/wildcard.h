@@ -5,14 +5,14 @@
 
 #include <string_view>
 
-#include "slideshow/bytes.h"
+#include "base/bytes.h"
 
 namespace skivora {
 
 bool HasWildcards(std::string_view pattern);
 
 // A character is a lead byte and the byte after it; without lead bytes, a
-// well-formed UTF-8 sequence; otherwise one byte.  With `fold_case`, ASCII
+// valid UTF-8 sequence; otherwise one byte.  With `fold_case`, ASCII
 // letters match either case.
 bool MatchWildcard(std::string_view pattern, std::string_view name, const LeadBytes& lead,
                    bool fold_case);

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Configures and builds the native program and its tests in build/.
-# Extra arguments go to cmake's configure step.
+# Configures and builds the native program and its tests in build/, optimised
+# (RelWithDebInfo) unless a -DCMAKE_BUILD_TYPE says otherwise.  Extra
+# arguments go to cmake's configure step.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 cmake -S . -B build -G Ninja -DSKIVORA_WERROR=ON "$@" >/dev/null

@@ -11,7 +11,7 @@ for package in $wanted; do
 done
 if ((${#missing[@]})); then
   echo "installing: ${missing[*]}"
-  # Other installs may hold apt's locks for a while: wait for them.
+  # Other builds may be installing at the same moment: wait for apt's lock.
   apt-get -o DPkg::Lock::Timeout=600 update -qq
   DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 install -y -qq \
     --no-install-recommends "${missing[@]}" >/dev/null

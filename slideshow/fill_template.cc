@@ -1,9 +1,8 @@
 #include "slideshow/fill_template.h"
 
 #include <cstring>
-#include <new>
 
-#include "slideshow/errors.h"
+#include "base/errors.h"
 
 namespace skivora {
 namespace {
@@ -32,9 +31,12 @@ char* WriteDigits(uint32_t value, unsigned base, char* end) {
 
 class Filler {
  public:
-  Filler(std::string& out, std::string_view tmpl, std::span<const Argument> args,
+  Filler(FillOutput& out, std::string_view tmpl, std::span<const Argument> args,
          const LeadBytes& lead)
       : out_(out), t_(tmpl), args_(args), lead_(lead) {}
+
+  // The count of bytes made so far.
+  size_t Size() const { return size_; }
 
   void Run() {
     size_t pos = 0;
@@ -87,6 +89,8 @@ class Filler {
     char digits[48];
     char* const end = digits + sizeof digits;
     std::string_view text;
+    const GeneratedText* generated = nullptr;
+    size_t length = 0;
     if (const int32_t* value = std::get_if<int32_t>(&arg);
         value && (type == 'D' || type == 'U' || type == 'X')) {
       const bool negative = type == 'D' && *value < 0;
@@ -98,18 +102,28 @@ class Filler {
       }
       if (negative) *--first = '-';
       text = std::string_view(first, end - first);
+      length = text.size();
     } else if (const std::string_view* s = std::get_if<std::string_view>(&arg); s && type == 'S') {
       text = *s;
       if (has_precision && precision < text.size()) text = text.substr(0, precision);
+      length = text.size();
+    } else if (const auto* g = std::get_if<const GeneratedText*>(&arg); g && type == 'S') {
+      generated = *g;
+      length = generated->Size();
+      if (has_precision && precision < length) length = precision;
     } else {
       throw EConvertError::Mismatch(Excerpt(directive, lead_));
     }
 
-    const size_t pad = width > text.size() ? width - text.size() : 0;
-    Reserve(text.size() + pad);
-    if (!left) out_.append(pad, ' ');
-    out_.append(text);
-    if (left) out_.append(pad, ' ');
+    const size_t pad = width > length ? width - length : 0;
+    Reserve(length + pad);
+    if (!left && pad) out_.AppendSpaces(pad);
+    if (generated) {
+      out_.AppendGenerated(*generated, length);
+    } else {
+      out_.Append(text);
+    }
+    if (left && pad) out_.AppendSpaces(pad);
     return true;
   }
 
@@ -133,21 +147,45 @@ class Filler {
     return !any || *c < t_.size();
   }
 
+  // Counts `more` bytes against the bound before they are made.
   void Reserve(size_t more) {
-    if (more > kMaxFilledSize - (out_.size() - start_)) throw EOutOfMemory();
+    if (more > kMaxFilledSize - size_) throw EOutOfMemory();
+    size_ += more;
   }
 
   void Append(std::string_view bytes) {
     Reserve(bytes.size());
-    out_.append(bytes);
+    if (!bytes.empty()) out_.Append(bytes);
   }
 
-  std::string& out_;
-  const size_t start_ = out_.size();
+  FillOutput& out_;
+  size_t size_ = 0;
   std::string_view t_;
   std::span<const Argument> args_;
   const LeadBytes& lead_;
   uint32_t index_ = 0;
+};
+
+// Appends to a string.
+class StringOutput final : public FillOutput {
+ public:
+  explicit StringOutput(std::string& out) : out_(out) {}
+  void Append(std::string_view bytes) override { out_.append(bytes); }
+  void AppendSpaces(size_t count) override { out_.append(count, ' '); }
+  void AppendGenerated(const GeneratedText& text, size_t count) override {
+    text.Produce(count, [this](std::string_view bytes) { out_.append(bytes); });
+  }
+
+ private:
+  std::string& out_;
+};
+
+// Keeps nothing: a fill into it checks and measures.
+class NoOutput final : public FillOutput {
+ public:
+  void Append(std::string_view) override {}
+  void AppendSpaces(size_t) override {}
+  void AppendGenerated(const GeneratedText&, size_t) override {}
 };
 
 }  // namespace
@@ -159,12 +197,11 @@ void AppendFilledTemplate(std::string& out, std::string_view tmpl, std::span<con
     size_t expected = tmpl.size() + tmpl.size() / 4;
     for (const Argument& arg : args) {
       if (const auto* s = std::get_if<std::string_view>(&arg)) expected += s->size();
+      if (const auto* g = std::get_if<const GeneratedText*>(&arg)) expected += (*g)->Size();
     }
     if (expected <= kMaxFilledSize) out.reserve(start + expected);
-    Filler(out, tmpl, args, lead).Run();
-  } catch (const std::bad_alloc&) {
-    out.resize(start);
-    throw EOutOfMemory();
+    StringOutput output(out);
+    Filler(output, tmpl, args, lead).Run();
   } catch (...) {
     out.resize(start);
     throw;
@@ -176,6 +213,18 @@ std::string FillTemplate(std::string_view tmpl, std::span<const Argument> args,
   std::string out;
   AppendFilledTemplate(out, tmpl, args, lead);
   return out;
+}
+
+size_t FilledSize(std::string_view tmpl, std::span<const Argument> args, const LeadBytes& lead) {
+  NoOutput output;
+  Filler filler(output, tmpl, args, lead);
+  filler.Run();
+  return filler.Size();
+}
+
+void FillTemplateTo(FillOutput& out, std::string_view tmpl, std::span<const Argument> args,
+                    const LeadBytes& lead) {
+  Filler(out, tmpl, args, lead).Run();
 }
 
 }  // namespace skivora

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "slideshow/errors.h"
+#include "base/errors.h"
 
 namespace skivora {
 namespace {
@@ -87,6 +87,8 @@ TEST(FillTemplate, Conversions) {
       {"%.*s", {2, "abc"}, "ab"},
       {"%*.*d", {6, 3, 7}, "   007"},
       {"%*:s", {1, "abc"}, "abc"},
+      // "*" taking a string counts 0.
+      {"[%*s|%0:.*s]", {"abc", "xyz"}, "[xyz|]"},
       // A number above 2^32 - 1 wraps: 4294967297 is 1.
       {"%4294967297:s", {7, "abc"}, "abc"},
       // Unfinished directives at the end are dropped.

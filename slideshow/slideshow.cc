@@ -1,10 +1,9 @@
 #include "slideshow/slideshow.h"
 
-#include <limits>
-#include <new>
-#include <stdexcept>
+#include <algorithm>
+#include <vector>
 
-#include "slideshow/errors.h"
+#include "base/errors.h"
 #include "slideshow/fill_template.h"
 
 namespace skivora {
@@ -12,40 +11,217 @@ namespace {
 
 constexpr std::string_view kImageLine = "images[%d] = \"%s\";\r\n";
 
-bool NeedsEscape(unsigned char byte) {
-  return byte == '"' || byte == '\\' || byte < 0x20 || byte == 0x7F;
-}
+unsigned char Byte(std::string_view text, size_t i) { return static_cast<unsigned char>(text[i]); }
 
-// `name` made safe inside a double-quoted script string.
-std::string EscapeScriptString(std::string_view name, const LeadBytes& lead) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string escaped;
-  escaped.reserve(name.size() + 8);
-  for (size_t i = 0; i < name.size(); ++i) {
-    const auto byte = static_cast<unsigned char>(name[i]);
-    if (lead.Contains(byte) && i + 1 < name.size()) {
-      escaped.append(name.substr(i, 2));
-      ++i;
-    } else if (byte == '"' || byte == '\\') {
-      escaped += '\\';
-      escaped += static_cast<char>(byte);
-    } else if (NeedsEscape(byte)) {
-      escaped += "\\x";
-      escaped += kHex[byte >> 4];
-      escaped += kHex[byte & 15];
-    } else {
-      escaped += static_cast<char>(byte);
+// Bytes that are escaped on every system.
+bool IsSpecialAscii(unsigned char byte) { return byte == '"' || byte == '\\' || byte < 0x20; }
+
+// Writes a name as the content of a double-quoted script string.
+class ScriptStringWriter {
+ public:
+  ScriptStringWriter(std::string& out, std::string_view name, const PathRules& rules)
+      : out_(out), name_(name), lead_(rules.lead_bytes), utf8_pages_(rules.utf8_pages) {}
+
+  void Run() {
+    if (!lead_.Empty()) PlanDoubleByte();
+    size_t i = 0;
+    while (i < name_.size()) {
+      const unsigned char byte = Byte(name_, i);
+      if (byte == '"' || byte == '\\') {
+        out_ += '\\';
+        out_ += static_cast<char>(byte);
+        ++i;
+      } else if (byte < 0x20) {
+        Escape("\\x", byte);
+        ++i;
+      } else if (byte < 0x80) {
+        out_ += static_cast<char>(byte);
+        ++i;
+      } else if (!lead_.Empty()) {
+        if (pairs_[i]) {
+          out_.append(name_.substr(i, 2));
+          i += 2;
+          continue;
+        }
+        if (escaped_[i]) {
+          Escape("\\x", byte);
+        } else {
+          out_ += static_cast<char>(byte);
+        }
+        ++i;
+      } else if (utf8_pages_) {
+        const size_t length = Utf8SequenceLength(name_, i);
+        if (length == 0) {
+          Escape("\\uDC", byte);
+          ++i;
+        } else {
+          out_.append(name_.substr(i, length));
+          i += length;
+        }
+      } else {
+        out_ += static_cast<char>(byte);
+        ++i;
+      }
     }
   }
-  return escaped;
+
+ private:
+  // Decides, for a character beginning at each byte, whether a lead byte is
+  // copied with the byte after it and whether the byte is written as an
+  // escape, reading from the end (each answer depends on what follows):
+  //  - a lead byte pairs with a following byte of 0x40 or above, which then
+  //    is its second byte; a lead byte without one is written \xHH, so that
+  //    it never takes an escape's backslash for its second byte;
+  //  - a pair whose second byte is 0x5C is split when an escape follows it,
+  //    and on Linux also at the end of the name: a decoder that does not
+  //    take the pair (UTF-8, the Linux pages' charset) reads the 0x5C as a
+  //    backslash, which would escape the escape's own backslash or the
+  //    closing quote;
+  //  - any other byte above 0x7F is written \xHH when an escape follows it:
+  //    some decoder may take it for a lead byte (browsers know more of them
+  //    than some locales do).
+  // No name Windows allows has a pair or such a byte before an escape.
+  void PlanDoubleByte() {
+    const size_t n = name_.size();
+    escaped_.assign(n + 1, false);  // the end of the name is no escape
+    pairs_.assign(n, false);
+    for (size_t i = n; i-- > 0;) {
+      const unsigned char byte = Byte(name_, i);
+      if (IsSpecialAscii(byte)) {
+        escaped_[i] = true;
+      } else if (lead_.Contains(byte)) {
+        if (i + 1 < n && Byte(name_, i + 1) >= 0x40) {
+          const bool end = i + 2 == n;
+          pairs_[i] = name_[i + 1] != '\\' || !(escaped_[i + 2] || (end && utf8_pages_));
+        }
+        escaped_[i] = !pairs_[i];
+      } else if (byte >= 0x80) {
+        escaped_[i] = escaped_[i + 1];
+      }
+    }
+  }
+
+  void Escape(std::string_view prefix, unsigned char byte) {
+    out_.append(prefix);
+    AppendHexByte(out_, byte);
+  }
+
+  std::string& out_;
+  std::string_view name_;
+  const LeadBytes& lead_;
+  bool utf8_pages_;
+  std::vector<bool> escaped_, pairs_;  // by byte, with lead bytes
+};
+
+// True when `name` can go into a script string as it is: printable ASCII
+// without `"` and `\`.
+bool IsPlain(std::string_view name) {
+  for (const char c : name) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (IsSpecialAscii(byte) || byte >= 0x80) return false;
+  }
+  return true;
 }
 
-bool AnyNeedsEscape(std::string_view name) {
-  for (const char c : name) {
-    if (NeedsEscape(static_cast<unsigned char>(c))) return true;
+// How many bytes a stream is given at a time when a text is made as it is
+// written.
+constexpr size_t kChunk = 32 * 1024;
+
+// The bytes of an image line besides its position and name: the format less
+// its "%d" and "%s".
+constexpr size_t kImageLineFrame = kImageLine.size() - 4;
+
+size_t DecimalDigits(uint32_t value) {
+  size_t digits = 1;
+  while (value >= 10) {
+    value /= 10;
+    ++digits;
   }
-  return false;
+  return digits;
 }
+
+// The image table of a list: its length is counted first, and its lines are
+// made, a chunk at a time, as the table is written.
+class ImageTable final : public GeneratedText {
+ public:
+  ImageTable(std::span<const char* const> files, const PathRules& rules)
+      : files_(files), rules_(rules) {
+    std::string escaped;
+    uint32_t position = 0;
+    for (const char* file : files_) {
+      const std::string_view name = NamePart(file, rules_);
+      size_t name_size = name.size();
+      if (!IsPlain(name)) {
+        escaped.clear();
+        ScriptStringWriter(escaped, name, rules_).Run();
+        name_size = escaped.size();
+      }
+      size_ += kImageLineFrame + DecimalDigits(position++) + name_size;
+    }
+  }
+
+  size_t Size() const override { return size_; }
+
+  void Produce(size_t count, const std::function<void(std::string_view)>& sink) const override {
+    std::string chunk;
+    chunk.reserve(kChunk + 512);
+    int32_t position = 0;
+    for (const char* file : files_) {
+      if (count == 0) return;
+      AppendImageLine(chunk, position++, NamePart(file, rules_), rules_);
+      if (chunk.size() >= kChunk) Pass(chunk, count, sink);
+    }
+    Pass(chunk, count, sink);
+  }
+
+ private:
+  // Passes what `chunk` holds, at most `count` bytes, and empties it.
+  static void Pass(std::string& chunk, size_t& count,
+                   const std::function<void(std::string_view)>& sink) {
+    const size_t n = std::min(count, chunk.size());
+    if (n) sink(std::string_view(chunk).substr(0, n));
+    count -= n;
+    chunk.clear();
+  }
+
+  std::span<const char* const> files_;
+  const PathRules& rules_;
+  size_t size_ = 0;
+};
+
+// Writes the bytes of a fill to a stream, a chunk at a time.
+class StreamOutput final : public FillOutput {
+ public:
+  explicit StreamOutput(TStream& stream) : stream_(stream) { buffer_.reserve(kChunk); }
+
+  void Append(std::string_view bytes) override {
+    if (buffer_.size() + bytes.size() > kChunk) {
+      Flush();
+      if (bytes.size() >= kChunk) return WriteStreamText(bytes, stream_);
+    }
+    buffer_.append(bytes);
+  }
+  void AppendSpaces(size_t count) override {
+    while (count) {
+      const size_t n = std::min(count, kChunk - buffer_.size());
+      buffer_.append(n, ' ');
+      count -= n;
+      if (buffer_.size() == kChunk) Flush();
+    }
+  }
+  void AppendGenerated(const GeneratedText& text, size_t count) override {
+    text.Produce(count, [this](std::string_view bytes) { Append(bytes); });
+  }
+  // Writes what is still held.
+  void Flush() {
+    WriteStreamText(buffer_, stream_);
+    buffer_.clear();
+  }
+
+ private:
+  TStream& stream_;
+  std::string buffer_;
+};
 
 }  // namespace
 
@@ -57,78 +233,73 @@ std::string TemplateFolder(std::string_view program_path, const PathRules& rules
 }
 
 void AppendImageLine(std::string& table, int32_t position, std::string_view name,
-                     const LeadBytes& lead) {
+                     const PathRules& rules) {
   std::string escaped;
-  if (AnyNeedsEscape(name)) {
-    escaped = EscapeScriptString(name, lead);
+  if (!IsPlain(name)) {
+    escaped.reserve(name.size() + 16);
+    ScriptStringWriter(escaped, name, rules).Run();
     name = escaped;
   }
   const Argument args[] = {position, name};
-  AppendFilledTemplate(table, kImageLine, args, lead);
+  AppendFilledTemplate(table, kImageLine, args, rules.lead_bytes);
 }
 
-void MakeSlideShow(const TStringList& files) {
-  const PathRules& rules = SystemPathRules();
-  MakeSlideShow(files, TemplateFolder(ProgramFilePath(), rules), rules);
-}
-
-void MakeSlideShow(const TStringList& files, const std::string& template_folder,
-                   const PathRules& rules) {
+void MakeSlideShow(std::span<const char* const> files, const std::string& template_folder,
+                   const PathRules& rules, DiskInterface& disk) {
   if (files.empty()) return;
   const LeadBytes& lead = rules.lead_bytes;
   const std::string output_folder(DirectoryPart(files[0], rules));
 
   {
-    const std::string text = LoadTextFile(template_folder + "frame.html");
+    const std::string text = LoadTextFile(template_folder + "frame.html", disk);
     const Argument args[] = {NamePart(files[0], rules)};
-    SaveTextFile(FillTemplate(text, args, lead), output_folder + "frame.html");
+    SaveTextFile(FillTemplate(text, args, lead), output_folder + "frame.html", disk);
   }
   {
-    const std::string text = LoadTextFile(template_folder + "ss.js");
-    std::string table;
-    try {
-      table.reserve(files.size() * (kImageLine.size() + 24));
-    } catch (const std::exception&) {
-      throw EOutOfMemory();
-    }
-    int32_t position = 0;
-    for (const std::string& file : files)
-      AppendImageLine(table, position++, NamePart(file, rules), lead);
-    const Argument args[] = {static_cast<int32_t>(files.size()), std::string_view(table)};
-    std::string filled = FillTemplate(text, args, lead);
-    std::string().swap(table);
-    SaveTextFile(filled, output_folder + "ss.js");
+    // The filled text is checked whole before the output is created, then
+    // made again as it is written: the image table is never held whole.
+    const std::string text = LoadTextFile(template_folder + "ss.js", disk);
+    const ImageTable table(files, rules);
+    const Argument args[] = {static_cast<int32_t>(files.size()), &table};
+    FilledSize(text, args, lead);
+    const std::unique_ptr<TStream> stream = disk.CreateReplacing(output_folder + "ss.js");
+    StreamOutput output(*stream);
+    FillTemplateTo(output, text, args, lead);
+    output.Flush();
+    stream->Commit();
   }
-  SaveTextFile(LoadTextFile(template_folder + "nav.html"), output_folder + "nav.html");
+  SaveTextFile(LoadTextFile(template_folder + "nav.html", disk), output_folder + "nav.html", disk);
 }
 
-std::string LoadTextFile(const std::string& path) {
-  TFileStream stream = TFileStream::OpenRead(path);
-  return ReadStreamText(stream);
+void MakeSlideShow(const TStringList& files, const std::string& template_folder,
+                   const PathRules& rules, DiskInterface& disk) {
+  std::vector<const char*> paths;
+  paths.reserve(files.size());
+  for (const std::string& file : files) paths.push_back(file.c_str());
+  MakeSlideShow(std::span<const char* const>(paths), template_folder, rules, disk);
 }
 
-std::string ReadStreamText(TFileStream& stream) {
+std::string LoadTextFile(const std::string& path, DiskInterface& disk) {
+  const std::unique_ptr<TStream> stream = disk.OpenRead(path);
+  return ReadStreamText(*stream);
+}
+
+std::string ReadStreamText(TStream& stream) {
   const int64_t count = stream.Size() - stream.Position();
   if (count <= 0) return {};
-  std::string text;
-  try {
-    if (static_cast<uint64_t>(count) > std::numeric_limits<size_t>::max() / 2)
-      throw std::bad_alloc();
-    text.resize(static_cast<size_t>(count));
-  } catch (const std::exception&) {
-    throw EOutOfMemory();
-  }
+  if (static_cast<uint64_t>(count) > kMaxFilledSize) throw EOutOfMemory();
+  std::string text(static_cast<size_t>(count), '\0');
   if (stream.Read(text.data(), text.size()) != text.size()) throw EReadError();
   return text;
 }
 
-void SaveTextFile(std::string_view text, const std::string& path) {
-  TFileStream stream = TFileStream::CreateReplacing(path);
-  WriteStreamText(text, stream);
-  stream.Commit();
+void SaveTextFile(std::string_view text, const std::string& path, DiskInterface& disk) {
+  const std::unique_ptr<TStream> stream = disk.CreateReplacing(path);
+  WriteStreamText(text, *stream);
+  stream->Commit();
 }
 
-void WriteStreamText(std::string_view text, TFileStream& stream) {
+void WriteStreamText(std::string_view text, TStream& stream) {
   if (text.empty()) return;
   if (stream.Write(text.data(), text.size()) != text.size()) throw EWriteError();
 }

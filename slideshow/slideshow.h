@@ -4,40 +4,55 @@
 #ifndef SKIVORA_SLIDESHOW_SLIDESHOW_H_
 #define SKIVORA_SLIDESHOW_SLIDESHOW_H_
 
+#include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
-#include "platform/platform.h"
-#include "slideshow/bytes.h"
+#include "base/bytes.h"
+#include "base/disk.h"
 
 namespace skivora {
 
-// Generates from `files` with the template folder beside the program file.
-void MakeSlideShow(const TStringList& files);
-
-// Generates from `files` with the templates in `template_folder` (a folder
-// path ending in its separator), splitting paths by `rules`.  An empty list
-// reads and writes nothing.  In order: "frame.html" is read, filled and
-// written, then "ss.js", then "nav.html" is copied; the first failure ends
-// the call and leaves the outputs not yet written untouched.
+// Generates from `files` (paths ending in a NUL, as the command line gives
+// them) with the templates in `template_folder` (a folder
+// path ending in its separator), splitting paths by `rules` and reading and
+// writing through `disk`.  An empty list reads and writes nothing.  In
+// order: "frame.html" is read, filled and written, then "ss.js", then
+// "nav.html" is copied; the first failure ends the call and leaves the
+// outputs not yet written untouched.
+void MakeSlideShow(std::span<const char* const> files, const std::string& template_folder,
+                   const PathRules& rules, DiskInterface& disk);
 void MakeSlideShow(const TStringList& files, const std::string& template_folder,
-                   const PathRules& rules);
+                   const PathRules& rules, DiskInterface& disk);
 
 // The template folder for a program at `program_path`.
 std::string TemplateFolder(std::string_view program_path, const PathRules& rules);
 
 // Appends to `table` the script line that puts `name` in the images array at
-// `position`: images[position] = "name";CR LF.  The bytes of `name` that
-// would end or break the script string (", \ and control bytes) are escaped;
-// the second byte of a double-byte character never is.
+// `position`: images[position] = "name";CR LF.  The name is written as a
+// script string that no byte of it can end or break, read by `rules`:
+//  - `"` and `\` are written \" and \\, bytes below 0x20 \xHH;
+//  - with lead bytes, a lead byte and a following byte of 0x40 or above are
+//    one character, copied as they are; a lead byte without one is written
+//    \xHH, and so is a byte above 0x7F that is no lead byte when an escape
+//    follows it; a pair ending in 0x5C is split (\xHH\\) when an escape
+//    follows it or, where the pages may be UTF-8, when it ends the name;
+//  - else, where the pages may be UTF-8, valid UTF-8 sequences are copied
+//    and each byte of an invalid one is written \uDCXX, a lone low
+//    surrogate that keeps the byte;
+//  - every other byte (0x7F and above) is copied.
+// So a name the system can store comes out as its own bytes: on Windows
+// every name the system allows does.
 void AppendImageLine(std::string& table, int32_t position, std::string_view name,
-                     const LeadBytes& lead);
+                     const PathRules& rules);
 
-// Whole-file text transfer.
-std::string LoadTextFile(const std::string& path);
-std::string ReadStreamText(TFileStream& stream);
-void SaveTextFile(std::string_view text, const std::string& path);
-void WriteStreamText(std::string_view text, TFileStream& stream);
+// Whole-file text transfer.  A template larger than the largest filled
+// text is refused with EOutOfMemory before it is read.
+std::string LoadTextFile(const std::string& path, DiskInterface& disk);
+std::string ReadStreamText(TStream& stream);
+void SaveTextFile(std::string_view text, const std::string& path, DiskInterface& disk);
+void WriteStreamText(std::string_view text, TStream& stream);
 
 }  // namespace skivora
 

@@ -1,34 +1,31 @@
 #include "slideshow/slideshow.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
-#include <unistd.h>
 
-#include "slideshow/errors.h"
-#include "tests/temp_dir.h"
+#include "base/errors.h"
+#include "slideshow/fill_template.h"
+#include "tests/memory_disk.h"
 
 namespace skivora {
 namespace {
 
-using testing::Exists;
-using testing::Names;
-using testing::ReadFile;
-using testing::TempDir;
-using testing::WriteFile;
+using testing::MemoryDisk;
+using Log = std::vector<std::string>;
 
-const PathRules kLinux{LeadBytes(), "/", '/'};
+const PathRules kLinux{LeadBytes(), "/", '/', true};
+const PathRules kWindows932{LeadBytes::CodePage932(), "\\:", '\\', false};
+const PathRules kWindowsSingleByte{LeadBytes(), "\\:", '\\', false};
+const PathRules kLinuxShiftJis{LeadBytes::CodePage932(), "/", '/', true};
 
 class MakeSlideShowTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    WriteFile(dir_ / "template/frame.html", "<title>%s</title>");
-    WriteFile(dir_ / "template/ss.js", "n=%d;\n%s// 100%%");
-    WriteFile(dir_ / "template/nav.html", "<p>100% %d %s</p>");
-    std::filesystem::create_directories(dir_ / "out");
+    disk_.files["/t/frame.html"] = "<title>%s</title>";
+    disk_.files["/t/ss.js"] = "n=%d;\n%s// 100%%";
+    disk_.files["/t/nav.html"] = "<p>100% %d %s</p>";
   }
 
-  void Make(const TStringList& files) { MakeSlideShow(files, dir_ / "template/", kLinux); }
+  void Make(const TStringList& files) { MakeSlideShow(files, "/t/", kLinux, disk_); }
 
   // The message of the error Make raises, or "" when it succeeds.
   std::string ErrorOf(const TStringList& files) {
@@ -40,129 +37,153 @@ class MakeSlideShowTest : public ::testing::Test {
     return "";
   }
 
-  TempDir dir_;
+  MemoryDisk disk_;
 };
 
-TEST_F(MakeSlideShowTest, WritesThreeOutputsBesideTheFirstFile) {
-  Make({dir_ / "out/a.jpg", "/elsewhere/b b.jpg", dir_ / "out/a.jpg"});
-  EXPECT_EQ(ReadFile(dir_ / "out/frame.html"), "<title>a.jpg</title>");
-  EXPECT_EQ(ReadFile(dir_ / "out/ss.js"),
+TEST_F(MakeSlideShowTest, WritesThreeOutputsBesideTheFirstFileInOrder) {
+  disk_.files["/out/ss.js"] = "old old old old old old old old";
+  disk_.files["/out/other.txt"] = "keep";
+  Make({"/out/a.jpg", "/elsewhere/b b.jpg", "/out/a.jpg"});
+  EXPECT_EQ(disk_.files["/out/frame.html"], "<title>a.jpg</title>");
+  EXPECT_EQ(disk_.files["/out/ss.js"],
             "n=3;\n"
             "images[0] = \"a.jpg\";\r\n"
             "images[1] = \"b b.jpg\";\r\n"
             "images[2] = \"a.jpg\";\r\n"
             "// 100%");
-  EXPECT_EQ(ReadFile(dir_ / "out/nav.html"), "<p>100% %d %s</p>");
-  EXPECT_EQ(Names(dir_ / "out"), (std::set<std::string>{"frame.html", "ss.js", "nav.html"}));
+  EXPECT_EQ(disk_.files["/out/nav.html"], "<p>100% %d %s</p>");
+  EXPECT_EQ(disk_.files["/out/other.txt"], "keep");
+  EXPECT_EQ(disk_.log, (Log{"read /t/frame.html", "write /out/frame.html", "read /t/ss.js",
+                            "write /out/ss.js", "read /t/nav.html", "write /out/nav.html"}));
 }
 
 TEST_F(MakeSlideShowTest, EmptyListTouchesNothing) {
-  std::filesystem::remove_all(dir_ / "template");
   Make({});
-  EXPECT_TRUE(Names(dir_ / "out").empty());
+  EXPECT_TRUE(disk_.log.empty());
 }
 
-TEST_F(MakeSlideShowTest, ReplacesOutputsAndLeavesOtherFiles) {
-  WriteFile(dir_ / "out/ss.js", "old old old old old old old old");
-  WriteFile(dir_ / "out/other.txt", "keep");
-  WriteFile(dir_ / "template/frame.html", "");
-  Make({dir_ / "out/a.jpg"});
-  EXPECT_EQ(ReadFile(dir_ / "out/frame.html"), "");
-  EXPECT_EQ(ReadFile(dir_ / "out/ss.js"), "n=1;\nimages[0] = \"a.jpg\";\r\n// 100%");
-  EXPECT_EQ(ReadFile(dir_ / "out/other.txt"), "keep");
+TEST_F(MakeSlideShowTest, FirstFailureEndsTheCallAtItsStep) {
+  disk_.files.erase("/t/ss.js");
+  EXPECT_EQ(ErrorOf({"/out/a.jpg"}), "ファイル /t/ss.js は開けません");
+  EXPECT_EQ(disk_.log, (Log{"read /t/frame.html", "write /out/frame.html"}));
+
+  // A substitution error: that output and the later ones are not written.
+  disk_.log.clear();
+  disk_.files["/t/ss.js"] = "%s";
+  EXPECT_EQ(ErrorOf({"/out/a.jpg"}), "書式文字列 '%s' は正しくないか引数の型と一致しません");
+  EXPECT_EQ(disk_.log, (Log{"read /t/frame.html", "write /out/frame.html", "read /t/ss.js"}));
+
+  disk_.uncreatable.insert("/missing/frame.html");
+  EXPECT_EQ(ErrorOf({"/missing/a.jpg"}), "ファイル /missing/frame.html を作成できません");
 }
 
-TEST_F(MakeSlideShowTest, MissingTemplateStopsAtItsStep) {
-  std::filesystem::remove(dir_ / "template/ss.js");
-  EXPECT_EQ(ErrorOf({dir_ / "out/a.jpg"}), "ファイル " + dir_ / "template/ss.js" + " は開けません");
-  EXPECT_TRUE(Exists(dir_ / "out/frame.html"));
-  EXPECT_FALSE(Exists(dir_ / "out/ss.js"));
-  EXPECT_FALSE(Exists(dir_ / "out/nav.html"));
+// The script is made as it is written, the image table a chunk at a time:
+// it is the same text as the fill of the whole table, whatever the
+// directives do with the table.
+TEST_F(MakeSlideShowTest, ScriptIsTheFillOfTheWholeTable) {
+  TStringList files;
+  std::string table;
+  for (int i = 0; i < 6000; ++i) {
+    files.push_back("/out/" + std::string(i % 40, 'x') + std::to_string(i) + "\".jpg");
+    AppendImageLine(table, i, NamePart(files.back(), kLinux), kLinux);
+  }
+  ASSERT_GT(table.size(), 3u * 64 * 1024);
+  const std::string tmpl = "%d[%1:.70000s][%1:-300000s][%0:d%1:s]%%";
+  disk_.files["/t/ss.js"] = tmpl;
+  Make(files);
+  const Argument args[] = {6000, std::string_view(table)};
+  EXPECT_EQ(disk_.files["/out/ss.js"], FillTemplate(tmpl, args, kLinux.lead_bytes));
 
-  // A folder where a template should be cannot be opened either.
-  std::filesystem::remove(dir_ / "template/frame.html");
-  std::filesystem::create_directory(dir_ / "template/frame.html");
-  EXPECT_EQ(ErrorOf({dir_ / "out/a.jpg"}),
-            "ファイル " + dir_ / "template/frame.html" + " は開けません");
+  // Checked whole before the output is created.
+  disk_.files.erase("/out/ss.js");
+  disk_.files["/t/ss.js"] = "%1:s%1:268435456s";
+  EXPECT_EQ(ErrorOf(files), "メモリが足りません");
+  EXPECT_EQ(disk_.files.count("/out/ss.js"), 0u);
 }
 
-TEST_F(MakeSlideShowTest, SubstitutionErrorLeavesThatOutputAndLaterOnesUntouched) {
-  WriteFile(dir_ / "out/ss.js", "previous");
-  WriteFile(dir_ / "template/ss.js", "%s");
-  EXPECT_EQ(ErrorOf({dir_ / "out/a.jpg"}), "書式文字列 '%s' は正しくないか引数の型と一致しません");
-  EXPECT_EQ(ReadFile(dir_ / "out/frame.html"), "<title>a.jpg</title>");
-  EXPECT_EQ(ReadFile(dir_ / "out/ss.js"), "previous");
-  EXPECT_FALSE(Exists(dir_ / "out/nav.html"));
+// A full disk: the write falls short, the stream is not committed and the
+// previous output stays.
+TEST_F(MakeSlideShowTest, ShortWriteRaisesWriteErrorWithoutReplacing) {
+  disk_.files["/out/ss.js"] = "previous";
+  disk_.write_limit = 40;
+  EXPECT_EQ(ErrorOf(TStringList(10, "/out/a.jpg")), "ストリームへの書き込みエラー");
+  EXPECT_EQ(disk_.files["/out/ss.js"], "previous");
 }
 
-TEST_F(MakeSlideShowTest, OutputThatCannotBeCreated) {
-  EXPECT_EQ(ErrorOf({dir_ / "missing/a.jpg"}),
-            "ファイル " + dir_ / "missing/frame.html" + " を作成できません");
-  std::filesystem::create_directory(dir_ / "out/ss.js");
-  EXPECT_EQ(ErrorOf({dir_ / "out/a.jpg"}), "ファイル " + dir_ / "out/ss.js" + " を作成できません");
+// A size or position the system cannot tell is an error, never an empty text.
+TEST_F(MakeSlideShowTest, SizeOrPositionThatFailsIsAReadError) {
+  disk_.size_fails.insert("/t/frame.html");
+  EXPECT_EQ(ErrorOf({"/out/a.jpg"}), "ストリームからの読み込みエラー");
+  disk_.size_fails.clear();
+  disk_.position_fails.insert("/t/ss.js");
+  EXPECT_EQ(ErrorOf({"/out/a.jpg"}), "ストリームからの読み込みエラー");
+  EXPECT_EQ(disk_.files.count("/out/ss.js"), 0u);
 }
 
-// Root may write anything; the read-only case runs as an ordinary user.
-TEST_F(MakeSlideShowTest, ReadOnlyOutputAsUnprivilegedUser) {
-  WriteFile(dir_ / "out/ss.js", "previous");
-  chmod((dir_ / "out/ss.js").c_str(), 0444);
-  chmod((dir_ / "out").c_str(), 0777);
-  EXPECT_EXIT(
-      {
-        if (getuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(2);
-        const std::string want = "ファイル " + dir_ / "out/ss.js" + " を作成できません";
-        _exit(ErrorOf({dir_ / "out/a.jpg"}) == want ? 0 : 1);
-      },
-      ::testing::ExitedWithCode(0), "");
-  EXPECT_EQ(ReadFile(dir_ / "out/ss.js"), "previous");
-  EXPECT_EQ(Names(dir_ / "out"), (std::set<std::string>{"frame.html", "ss.js"}));
+// A template larger than any filled text is refused before a byte is read.
+TEST_F(MakeSlideShowTest, TemplateOverTheBoundIsRefusedUnread) {
+  disk_.reported_size = static_cast<int64_t>(kMaxFilledSize) + 1;
+  EXPECT_EQ(ErrorOf({"/out/a.jpg"}), "メモリが足りません");
+  EXPECT_EQ(disk_.bytes_read, 0u);
+  EXPECT_EQ(disk_.files.count("/out/frame.html"), 0u);
 }
 
-// A full disk, as a file-size limit: the old output survives whole and no
-// temporary file is left behind.
-TEST_F(MakeSlideShowTest, ShortWriteKeepsThePreviousOutput) {
-  const std::string old_script(100, 'o');
-  WriteFile(dir_ / "out/ss.js", old_script);
-  EXPECT_EXIT(
-      {
-        signal(SIGXFSZ, SIG_IGN);
-        rlimit limit;
-        limit.rlim_cur = limit.rlim_max = 50;
-        setrlimit(RLIMIT_FSIZE, &limit);
-        TStringList files(10, dir_ / "out/a.jpg");
-        _exit(ErrorOf(files) == "ストリームへの書き込みエラー" ? 0 : 1);
-      },
-      ::testing::ExitedWithCode(0), "");
-  EXPECT_EQ(ReadFile(dir_ / "out/ss.js"), old_script);
-  EXPECT_EQ(Names(dir_ / "out"), (std::set<std::string>{"frame.html", "ss.js"}));
-}
-
-TEST(ImageLine, EscapesWhatWouldBreakTheScriptString) {
-  const LeadBytes cp932 = LeadBytes::CodePage932();
+// The name part of each entry as a script string, for the three kinds of
+// system: double-byte code page, UTF-8 names, single-byte code page.
+TEST(ImageLine, NameIsAScriptStringNoByteCanBreak) {
   const struct {
-    int32_t position;
+    const PathRules& rules;
     std::string_view name, want;
   } cases[] = {
-      {10, "a.jpg", "images[10] = \"a.jpg\";\r\n"},
-      {0, "100%.jpg", "images[0] = \"100%.jpg\";\r\n"},
-      {0, "a\"b\\c.jpg", "images[0] = \"a\\\"b\\\\c.jpg\";\r\n"},
-      {0, "a\nb\x7F\x01.jpg", "images[0] = \"a\\x0Ab\\x7F\\x01.jpg\";\r\n"},
-      {0, "\";alert(1);//", "images[0] = \"\\\";alert(1);//\";\r\n"},
-      // 表 in code page 932 ends in 0x5C: one character, copied as it is.
-      {0, "\x95\x5C.jpg", "images[0] = \"\x95\x5C.jpg\";\r\n"},
-      {0, "日本.jpg", "images[0] = \"日本.jpg\";\r\n"},
+      // Every system: ", \ and control bytes escaped; 0x7F raw.
+      {kLinux, "100%.jpg", "100%.jpg"},
+      {kLinux, "a\"b\\c.jpg", "a\\\"b\\\\c.jpg"},
+      {kLinux, "a\nb\x7F\x01.jpg", "a\\x0Ab\x7F\\x01.jpg"},
+      {kLinux, "\";alert(1);//", "\\\";alert(1);//"},
+      {kWindowsSingleByte, "\";\x1F\x7F", "\\\";\\x1F\x7F"},
+      // Code page 932: a lead byte pairs with a byte of 0x40 or above.
+      {kWindows932, "\x95\x5C.jpg", "\x95\x5C.jpg"},                  // 表: its 0x5C stays
+      {kWindows932, "\x83\x5C\x94\x5C", "\x83\x5C\x94\x5C"},          // ソ能
+      {kWindows932, "\x82\xA0\x7F\xDF.jpg", "\x82\xA0\x7F\xDF.jpg"},  // あ, DEL, half-width ｯ
+      // A lead byte before ", \ or a control byte pairs with none of them.
+      {kWindows932, "\x81\";alert(1);x=\".jpg", "\\x81\\\";alert(1);x=\\\".jpg"},
+      {kWindows932, "\x81\n.jpg", "\\x81\\x0A.jpg"},
+      {kWindows932, "a\x81", "a\\x81"},  // cut at the end
+      {kLinuxShiftJis, "\x81\";x", "\\x81\\\";x"},
+      // A byte above 0x7F before an escape is escaped too: some decoder may
+      // take it for a lead byte.
+      {kWindows932, "\xA1\"\xDF\\\xF0", "\\xA1\\\"\\xDF\\\\\\xF0"},
+      // A pair ending in 0x5C is split before an escape (read as UTF-8 its
+      // 0x5C would take the escape's backslash), also through a run of them.
+      {kWindows932, "\x95\x5C\";x=1//", "\\x95\\\\\\\";x=1//"},
+      {kWindows932, "\x95\x5C\x95\x5C\x81", "\\x95\\\\\\x95\\\\\\x81"},
+      {kWindows932, "\x95\x5C\x95\x5Cz\x95\x5C", "\x95\x5C\x95\x5Cz\x95\x5C"},
+      // On Linux also at the end, where the closing quote follows.
+      {kLinuxShiftJis, "\x81\\", "\\x81\\\\"},
+      {kLinuxShiftJis, "\x95\x5C\x82\xA0\x95\x5C", "\x95\x5C\x82\xA0\\x95\\\\"},
+      // Without lead bytes on Windows every byte of 0x80 and above is raw.
+      {kWindowsSingleByte, "\x81\xE9t\xFF.jpg", "\x81\xE9t\xFF.jpg"},
+      // UTF-8 names: valid sequences raw, each byte of an invalid one \uDCXX.
+      {kLinux, "日本.jpg", "日本.jpg"},
+      {kLinux, "\xF0\x9F\x93\xB7\xE2\x80\xA8", "\xF0\x9F\x93\xB7\xE2\x80\xA8"},  // 📷, U+2028
+      {kLinux, "caf\xE9.jpg", "caf\\uDCE9.jpg"},
+      {kLinux, "\x81\";x", "\\uDC81\\\";x"},     // a lone continuation byte
+      {kLinux, "a\xE6\x97", "a\\uDCE6\\uDC97"},  // cut at the end
+      {kLinux, "\xC0\xAF\xE0\x80\xAF", "\\uDCC0\\uDCAF\\uDCE0\\uDC80\\uDCAF"},  // overlong
+      {kLinux, "\xED\xA0\x80", "\\uDCED\\uDCA0\\uDC80"},                        // a surrogate
+      {kLinux, "\xF4\x90\x80\x80", "\\uDCF4\\uDC90\\uDC80\\uDC80"},             // above U+10FFFF
+      {kLinux, "\xE6\x97\"", "\\uDCE6\\uDC97\\\""},
   };
   for (const auto& c : cases) {
     std::string line;
-    AppendImageLine(line, c.position, c.name, cp932);
-    EXPECT_EQ(line, c.want) << c.name;
+    AppendImageLine(line, 10, c.name, c.rules);
+    EXPECT_EQ(line, "images[10] = \"" + std::string(c.want) + "\";\r\n") << c.name;
   }
 }
 
 TEST(TemplateFolder, BesideTheProgramFile) {
   EXPECT_EQ(TemplateFolder("/opt/skivora/skivora", kLinux), "/opt/skivora/template/");
-  const PathRules windows{LeadBytes::CodePage932(), "\\:", '\\'};
-  EXPECT_EQ(TemplateFolder("C:\\\x95\x5C\\skivora.exe", windows), "C:\\\x95\x5C\\template\\");
+  EXPECT_EQ(TemplateFolder("C:\\\x95\x5C\\skivora.exe", kWindows932), "C:\\\x95\x5C\\template\\");
 }
 
 }  // namespace

@@ -11,14 +11,3 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-
-# The oldest Windows the programs run on: Vista (6.0), the first with
-# GetTickCount64, which the posix-thread run-time imports.  The headers then
-# declare nothing newer, and the PE header states the same version, so an
-# older Windows refuses the program up front rather than failing on a missing
-# entry point.
-set(SKIVORA_WINDOWS_DEFINES "-D_WIN32_WINNT=0x0600 -DWINVER=0x0600")
-set(CMAKE_C_FLAGS_INIT "${SKIVORA_WINDOWS_DEFINES}")
-set(CMAKE_CXX_FLAGS_INIT "${SKIVORA_WINDOWS_DEFINES}")
-set(CMAKE_EXE_LINKER_FLAGS_INIT
-    "-Wl,--major-os-version,6,--minor-os-version,0,--major-subsystem-version,6,--minor-subsystem-version,0")

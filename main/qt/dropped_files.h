@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "slideshow/bytes.h"
+#include "base/bytes.h"
 
 namespace skivora {
 

@@ -13,9 +13,9 @@ namespace {
 
 // Takes the main window out of the user's way while a box is up: disabled
 // and no longer above other windows; puts both back when destroyed.
-class TMainWindowAside {
+class MainWindowLowered {
  public:
-  explicit TMainWindowAside(QWidget* window) : window_(window) {
+  explicit MainWindowLowered(QWidget* window) : window_(window) {
     if (!window_) return;
     enabled_ = window_->isEnabled();
     window_->setEnabled(false);
@@ -26,13 +26,13 @@ class TMainWindowAside {
       handle->setFlags(flags_ & ~Qt::WindowStaysOnTopHint);
     }
   }
-  ~TMainWindowAside() {
+  ~MainWindowLowered() {
     if (!window_) return;
     if (QWindow* handle = window_->windowHandle()) handle->setFlags(flags_);
     window_->setEnabled(enabled_);
   }
-  TMainWindowAside(const TMainWindowAside&) = delete;
-  TMainWindowAside& operator=(const TMainWindowAside&) = delete;
+  MainWindowLowered(const MainWindowLowered&) = delete;
+  MainWindowLowered& operator=(const MainWindowLowered&) = delete;
 
  private:
   QPointer<QWidget> window_;
@@ -43,23 +43,16 @@ class TMainWindowAside {
 }  // namespace
 
 QString ErrorBoxText(const Exception& error) {
-  const std::string& message = error.Message();
-  const std::string shown = DisplayText(message, SystemPathRules().lead_bytes);
-  const std::string& text = error.Text();
-  const size_t slot = text.find("%s");
-  QString result;
-  if (slot == std::string::npos) {
-    result = QString::fromStdString(text);
-  } else {
-    result = QString::fromUtf8(text.data(), static_cast<qsizetype>(slot));
-    const std::string& detail = error.Detail();
-    result += QString::fromLocal8Bit(detail.data(), static_cast<qsizetype>(detail.size()));
-    result +=
-        QString::fromUtf8(text.data() + slot + 2, static_cast<qsizetype>(text.size() - slot - 2));
-  }
-  // The rule's "." (the only byte DisplayText adds).
-  if (shown.size() > message.size()) result += QString::fromStdString(shown.substr(message.size()));
-  return result;
+  QString text = ComposeMessage<QString>(
+      error,
+      [](std::string_view part) {
+        return QString::fromUtf8(part.data(), static_cast<qsizetype>(part.size()));
+      },
+      [](std::string_view detail) {
+        return QString::fromLocal8Bit(detail.data(), static_cast<qsizetype>(detail.size()));
+      });
+  if (TakesFullStop(error.Message(), SystemPathRules().lead_bytes)) text += QLatin1Char('.');
+  return text;
 }
 
 void TErrorBox::Show(const Exception& error) {
@@ -68,7 +61,7 @@ void TErrorBox::Show(const Exception& error) {
     std::fwrite(line.data(), 1, line.size(), stderr);
     std::fflush(stderr);
   }
-  const TMainWindowAside aside(main_window_);
+  const MainWindowLowered lowered(main_window_);
   // No parent: the box belongs to the application, not to the main window.
   QMessageBox box(QMessageBox::Critical, QStringLiteral("Skivora"), ErrorBoxText(error),
                   QMessageBox::Ok);

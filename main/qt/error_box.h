@@ -7,7 +7,7 @@
 #include <QString>
 #include <QWidget>
 
-#include "slideshow/errors.h"
+#include "base/errors.h"
 
 namespace skivora {
 

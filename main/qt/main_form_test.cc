@@ -16,9 +16,7 @@
 #include <functional>
 #include <optional>
 
-#include "main/error_display.h"
 #include "main/qt/application.h"
-#include "platform/platform.h"
 #include "tests/temp_dir.h"
 
 namespace skivora {
@@ -133,11 +131,6 @@ class BoxWatcher {
 
 class MainFormTest : public ::testing::Test {
  protected:
-  // The text the box shows and the line standard error gets for `error`.
-  static QString BoxText(const Exception& error) {
-    return QString::fromStdString(DisplayText(error.Message(), SystemPathRules().lead_bytes));
-  }
-
   testing::TempDir dir_;
 };
 
@@ -219,8 +212,8 @@ TEST_F(MainFormTest, FailedDropShowsTheBoxAndTheWindowGoesOnWaiting) {
 
   ASSERT_TRUE(box.has_value());
   EXPECT_EQ(box->title, "Skivora");
-  EXPECT_EQ(box->text, BoxText(EFCreateError(dir_ / "missing/frame.html")));
-  EXPECT_TRUE(box->text.endsWith(QStringLiteral("せん.")));
+  EXPECT_EQ(box->text.toStdString(),
+            "ファイル " + dir_ / "missing/frame.html" + " を作成できません.");
   EXPECT_EQ(box->icon, QMessageBox::Critical);
   EXPECT_EQ(box->buttons, QMessageBox::Ok);
   EXPECT_FALSE(box->has_parent);
@@ -283,10 +276,10 @@ TEST_F(MainFormTest, CommandLineFailureShowsTheBoxBeforeTheWindowAndExitsWithOne
   const std::string err = ::testing::internal::GetCapturedStderr();
   const std::optional<SeenBox> box = watcher.Wait();
   EXPECT_EQ(code, 1);
-  const EFCreateError error(dir_ / "missing/frame.html");
-  EXPECT_EQ(err, ErrorLine(DisplayText(error.Message(), SystemPathRules().lead_bytes)));
+  const std::string text = "ファイル " + dir_ / "missing/frame.html" + " を作成できません.";
+  EXPECT_EQ(err, "skivora: " + text + "\n");
   ASSERT_TRUE(box.has_value());
-  EXPECT_EQ(box->text, BoxText(error));
+  EXPECT_EQ(box->text.toStdString(), text);
   EXPECT_FALSE(box->form_visible);  // shown during creation, before the window
 }
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "main/qt/application.h"
-#include "main/qt/shell_module.h"
+#include "main/shell_module.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "slideshow/errors.h"
+#include "base/errors.h"
 
 namespace skivora {
 

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "base/bytes.h"
 #include "main/win32/application.h"
-#include "slideshow/bytes.h"
 
 namespace skivora {
 

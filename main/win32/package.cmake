@@ -20,7 +20,7 @@ add_custom_command(OUTPUT ${SKIVORA_PACKAGE}
   COMMAND ${CMAKE_COMMAND} -E chdir ${SKIVORA_STAGE}
           ${CMAKE_COMMAND} -E tar cf ${SKIVORA_PACKAGE} --format=zip skivora.exe template readme.txt
   DEPENDS skivora skivora_templates ${CMAKE_BINARY_DIR}/readme.txt
-          ${CMAKE_SOURCE_DIR}/template/frame.html ${CMAKE_SOURCE_DIR}/template/ss.js
-          ${CMAKE_SOURCE_DIR}/template/nav.html
+          ${PROJECT_SOURCE_DIR}/template/frame.html ${PROJECT_SOURCE_DIR}/template/ss.js
+          ${PROJECT_SOURCE_DIR}/template/nav.html
   VERBATIM)
 add_custom_target(skivora_zip ALL DEPENDS ${SKIVORA_PACKAGE})

@@ -20,30 +20,32 @@ size_t AnsiWidth(wchar_t unit) {
   return n > 0 ? static_cast<size_t>(n) : 1;
 }
 
+namespace {
+
+// The message in the ANSI code page: the fixed text converted, the detail's
+// bytes as they are.
+std::string AnsiMessage(const Exception& error) {
+  return ComposeMessage<std::string>(
+      error, [](std::string_view part) { return Narrow(Widen(part, CP_UTF8), CP_ACP); },
+      [](std::string_view detail) { return std::string(detail); });
+}
+
+}  // namespace
+
 std::wstring ErrorBoxText(const Exception& error) {
-  std::wstring text = Widen(error.Text(), CP_UTF8);
-  if (const size_t hole = text.find(L"%s"); hole != std::wstring::npos) {
-    const auto* unicode = dynamic_cast<const EFOpenErrorW*>(&error);
-    text.replace(hole, 2, unicode ? unicode->Name() : Widen(error.Detail(), CP_ACP));
-  }
-  // Every character beyond ASCII begins with a byte above "." in any ANSI
-  // code page, so the rule reads the same on the UTF-16 text.
-  if (!text.empty() && text.back() > L'.') text += L'.';
+  // A name the code page cannot hold is shown as it is, in UTF-16.
+  const auto* unicode = dynamic_cast<const EFOpenErrorW*>(&error);
+  std::wstring text = ComposeMessage<std::wstring>(
+      error, [](std::string_view part) { return Widen(part, CP_UTF8); },
+      [unicode](std::string_view detail) {
+        return unicode ? unicode->Name() : Widen(detail, CP_ACP);
+      });
+  if (TakesFullStop(AnsiMessage(error), SystemPathRules().lead_bytes)) text += L'.';
   return text;
 }
 
 std::string AnsiErrorText(const Exception& error) {
-  const std::string& text = error.Text();
-  std::string message;
-  const size_t hole = text.find("%s");
-  if (hole == std::string::npos) {
-    message = Narrow(Widen(text, CP_UTF8), CP_ACP);
-  } else {
-    message = Narrow(Widen(std::string_view(text).substr(0, hole), CP_UTF8), CP_ACP) +
-              error.Detail() +
-              Narrow(Widen(std::string_view(text).substr(hole + 2), CP_UTF8), CP_ACP);
-  }
-  return DisplayText(message, SystemPathRules().lead_bytes);
+  return DisplayText(AnsiMessage(error), SystemPathRules().lead_bytes);
 }
 
 }  // namespace skivora

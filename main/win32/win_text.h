@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/errors.h"
 #include "platform/platform-win32.h"  // Widen, Narrow
-#include "slideshow/errors.h"
 
 namespace skivora {
 

@@ -80,8 +80,11 @@ done
 
 # Lines as hexadecimal bytes, one a line, so that a failure shows every byte.
 hex_lines() { while IFS= read -r line; do printf '%s\n' "$line" | od -An -tx1 | tr -d ' \n'; echo; done; }
+# In the script each byte of a name that is not UTF-8 is a \uDCXX escape,
+# which the page turns back into that byte.
+script_names=("写真.jpg" "a10.jpg" '\uDC83e\uDC83X\uDC83g.jpg' "a9.jpg" "b c.jpg")
 want=
-for i in "${!shown[@]}"; do want+="images[$i] = \"${shown[$i]}\";"$'\r\n'; done
+for i in "${!script_names[@]}"; do want+="images[$i] = \"${script_names[$i]}\";"$'\r\n'; done
 expect "image lines in pcmanfm's order, names byte for byte" \
   "$(LC_ALL=C grep -ao 'images\[[0-9]*\] = "[^"]*";.' "$work/pics/ss.js" 2>/dev/null | hex_lines)" \
   "$(printf '%s' "$want" | hex_lines)"

@@ -7,12 +7,13 @@
 #include <thread>
 #include <vector>
 
+#include "base/errors.h"
+#include "main/command_line.h"
 #include "main/win32/application.h"
 #include "main/win32/main_form.h"
 #include "main/win32/win_text.h"
 #include "platform/platform-win32.h"
 #include "platform/platform.h"
-#include "slideshow/errors.h"
 #include "slideshow/slideshow.h"
 #include "tests/wine/win_test_util.h"
 
@@ -295,7 +296,7 @@ TEST_F(MainFormTest, FailedDropShowsOneBoxWithTheMainWindowLoweredThenGoesOn) {
   WinTempDir dir;
   const std::string templates = dir / "none\\";
   TMainForm form(application_, {}, [&](const TStringList& files) {
-    MakeSlideShow(files, templates, SystemPathRules());
+    MakeSlideShow(files, templates, SystemPathRules(), SystemDisk());
   });
   form.Show(SW_SHOWNORMAL);
   const HDROP drop = MakeDrop({dir / "a.jpg"});

@@ -1,9 +1,9 @@
 // The Win32 platform layer, run under Wine with the ANSI code page 932.
 #include <gtest/gtest.h>
 
+#include "base/errors.h"
 #include "main/command_line.h"
 #include "platform/platform.h"
-#include "slideshow/errors.h"
 #include "tests/wine/win_test_util.h"
 
 namespace skivora {
@@ -143,8 +143,17 @@ TEST(Win32FileStream, OutputsThatCannotBeReplacedRaiseCreateErrorNamingThem) {
                               0, nullptr);
   ASSERT_NE(holder, INVALID_HANDLE_VALUE);
   CreateDirectoryA((dir / "folder").c_str(), nullptr);
+  // Hidden and system files: Windows refuses a create-always open of them
+  // with normal attributes (Wine does not), and so does the stream.
+  const std::string hidden = dir / "hidden.html";
+  const std::string system = dir / "system.html";
+  ASSERT_TRUE(WriteBytes(hidden, "old"));
+  ASSERT_TRUE(WriteBytes(system, "old"));
+  SetFileAttributesA(hidden.c_str(), FILE_ATTRIBUTE_HIDDEN);
+  SetFileAttributesA(system.c_str(), FILE_ATTRIBUTE_SYSTEM);
 
-  for (const std::string& bad : {read_only, locked, dir / "folder", dir / "missing\\frame.html"}) {
+  for (const std::string& bad :
+       {read_only, locked, hidden, system, dir / "folder", dir / "missing\\frame.html"}) {
     EXPECT_EQ(DetailOf<EFCreateError>([&] { TFileStream::CreateReplacing(bad); }), bad);
   }
   // The output is locked only after the stream was started: the commit fails
@@ -163,8 +172,11 @@ TEST(Win32FileStream, OutputsThatCannotBeReplacedRaiseCreateErrorNamingThem) {
   EXPECT_EQ(ReadBytes(read_only), "old");
   EXPECT_EQ(ReadBytes(locked), "old");
   EXPECT_EQ(ReadBytes(late), "old");
+  EXPECT_EQ(ReadBytes(hidden), "old");
+  EXPECT_EQ(ReadBytes(system), "old");
   EXPECT_EQ(Names(dir.Path()),
-            (std::set<std::string>{"folder", "late.html", "locked.html", "read-only.html"}));
+            (std::set<std::string>{"folder", "hidden.html", "late.html", "locked.html",
+                                   "read-only.html", "system.html"}));
 }
 
 TEST(Win32DirectorySearch, ResolvesNamesAsStoredWithDoubleByteNames) {

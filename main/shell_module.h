@@ -1,8 +1,8 @@
 // The window shell is a module loaded at run time (skivora-qt.so beside the
 // program file), so that command-line mode without a display never loads the
 // GUI libraries.  This is the one entry the program looks up in it.
-#ifndef SKIVORA_MAIN_QT_SHELL_MODULE_H_
-#define SKIVORA_MAIN_QT_SHELL_MODULE_H_
+#ifndef SKIVORA_MAIN_SHELL_MODULE_H_
+#define SKIVORA_MAIN_SHELL_MODULE_H_
 
 namespace skivora {
 
@@ -26,4 +26,4 @@ using ShellMain = int(int argc, char** argv, DisplayKind display);
 
 }  // namespace skivora
 
-#endif  // SKIVORA_MAIN_QT_SHELL_MODULE_H_
+#endif  // SKIVORA_MAIN_SHELL_MODULE_H_

@@ -1,4 +1,4 @@
-#include "slideshow/errors.h"
+#include "base/errors.h"
 
 #include <utility>
 
@@ -6,9 +6,8 @@ namespace skivora {
 
 Exception::Exception(std::string_view text, std::string detail)
     : text_(text), detail_(std::move(detail)) {
-  const size_t hole = text_.find("%s");
-  message_ =
-      hole == std::string::npos ? text_ : text_.substr(0, hole) + detail_ + text_.substr(hole + 2);
+  const auto same = [](std::string_view part) { return std::string(part); };
+  message_ = ComposeMessage<std::string>(text_, detail_, same, same);
 }
 
 EFOpenError::EFOpenError(std::string path)

@@ -1,12 +1,13 @@
 // The program's error classes.  Every failure is one of these, carrying one
 // message text; the application's error display is the one place that
 // reports them.
-#ifndef SKIVORA_SLIDESHOW_ERRORS_H_
-#define SKIVORA_SLIDESHOW_ERRORS_H_
+#ifndef SKIVORA_BASE_ERRORS_H_
+#define SKIVORA_BASE_ERRORS_H_
 
 #include <exception>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace skivora {
 
@@ -28,6 +29,28 @@ class Exception : public std::exception {
   std::string detail_;
   std::string message_;
 };
+
+// The message of `error` made of converted parts: `convert_text` turns a
+// piece of the fixed text (UTF-8) into a Result, `convert_detail` the detail
+// (bytes in the system's code page).  With the identity for both it is
+// error.Message().
+template <typename Result, typename ConvertText, typename ConvertDetail>
+Result ComposeMessage(std::string_view text, std::string_view detail, ConvertText convert_text,
+                      ConvertDetail convert_detail) {
+  const size_t hole = text.find("%s");
+  if (hole == std::string_view::npos) return convert_text(text);
+  Result message = convert_text(text.substr(0, hole));
+  message += convert_detail(detail);
+  message += convert_text(text.substr(hole + 2));
+  return message;
+}
+
+template <typename Result, typename ConvertText, typename ConvertDetail>
+Result ComposeMessage(const Exception& error, ConvertText convert_text,
+                      ConvertDetail convert_detail) {
+  return ComposeMessage<Result>(error.Text(), error.Detail(), std::move(convert_text),
+                                std::move(convert_detail));
+}
 
 class EStreamError : public Exception {
   using Exception::Exception;
@@ -75,4 +98,4 @@ class EOutOfMemory : public Exception {
 
 }  // namespace skivora
 
-#endif  // SKIVORA_SLIDESHOW_ERRORS_H_
+#endif  // SKIVORA_BASE_ERRORS_H_

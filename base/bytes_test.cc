@@ -1,4 +1,4 @@
-#include "slideshow/bytes.h"
+#include "base/bytes.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 // 932 on the Japanese systems it is built for).  Nothing here converts an
 // encoding; a lead byte only tells that the byte after it belongs to the same
 // character, whatever that byte's value (0x5C included).
-#ifndef SKIVORA_SLIDESHOW_BYTES_H_
-#define SKIVORA_SLIDESHOW_BYTES_H_
+#ifndef SKIVORA_BASE_BYTES_H_
+#define SKIVORA_BASE_BYTES_H_
 
 #include <bitset>
 #include <string>
@@ -31,12 +31,31 @@ class LeadBytes {
   std::bitset<256> set_;
 };
 
-// Where a platform splits a path into its directory part and name part.
+// How a system reads its byte strings: where a path splits into its
+// directory part and name part, and what makes one character of a name.
 struct PathRules {
   LeadBytes lead_bytes;
   std::string separators;  // bytes that end a directory part: "\\:" on Windows, "/" on Linux
   char separator = '\\';   // the byte that joins a folder and a name
+  // The slideshow's pages may be read as UTF-8 (on Linux, where the default
+  // templates declare it whatever the locale), not only in the system's code
+  // page (the Windows program's pages declare shift_jis).  Decides how a
+  // name is written into a script string: without lead bytes names are then
+  // taken as UTF-8, and a character ending in 0x5C is not left last.
+  bool utf8_pages = false;
 };
+
+// Appends `byte` as two upper-case hexadecimal digits.
+inline void AppendHexByte(std::string& out, unsigned char byte) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  out += kHex[byte >> 4];
+  out += kHex[byte & 15];
+}
+
+// `c` with an ASCII upper-case letter made lower case.
+inline char FoldAscii(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 // Index of the byte just after the last separator that is not the second byte
 // of a double-byte character (0 when there is none).  The directory part is
@@ -44,6 +63,11 @@ struct PathRules {
 size_t NameStart(std::string_view path, const PathRules& rules);
 std::string_view DirectoryPart(std::string_view path, const PathRules& rules);
 std::string_view NamePart(std::string_view path, const PathRules& rules);
+
+// Length of the valid UTF-8 sequence at text[i]; 0 when none begins there
+// (a stray or missing continuation byte, an overlong form, a surrogate or a
+// code point above U+10FFFF).
+size_t Utf8SequenceLength(std::string_view text, size_t i);
 
 // Index of the first byte of the last character of `text`, read from its
 // start with `lead` (text.size() for an empty text).
@@ -54,4 +78,4 @@ using TStringList = std::vector<std::string>;
 
 }  // namespace skivora
 
-#endif  // SKIVORA_SLIDESHOW_BYTES_H_
+#endif  // SKIVORA_BASE_BYTES_H_

@@ -1,0 +1,25 @@
+// The generator's file services on the system's files, through the file
+// streams of whichever system the build is for.
+#include "platform/platform.h"
+
+namespace skivora {
+namespace {
+
+class SystemDiskInterface final : public DiskInterface {
+ public:
+  std::unique_ptr<TStream> OpenRead(const std::string& path) override {
+    return std::make_unique<TFileStream>(TFileStream::OpenRead(path));
+  }
+  std::unique_ptr<TStream> CreateReplacing(const std::string& path) override {
+    return std::make_unique<TFileStream>(TFileStream::CreateReplacing(path));
+  }
+};
+
+}  // namespace
+
+DiskInterface& SystemDisk() {
+  static SystemDiskInterface disk;
+  return disk;
+}
+
+}  // namespace skivora

@@ -11,6 +11,8 @@ var images = new Array(%0:d);
   var INTERVAL_SECONDS = 5;
   // How long a picture may keep the page waiting before the spinner shows.
   var SPINNER_MS = 300;
+  // How long after a picture appears its neighbours start loading.
+  var PREFETCH_DELAY_MS = 150;
   // Two clicks or taps this close in time and place are a double click.
   var DOUBLE_CLICK_MS = 300;
   var DOUBLE_CLICK_PX = 30;
@@ -80,6 +82,7 @@ var images = new Array(%0:d);
   document.documentElement.lang = language;
 
   var stage = document.getElementById('stage');
+  var cover = document.getElementById('cover');
   var problem = document.getElementById('problem');
   var spinner = document.getElementById('spinner');
   var progress = document.getElementById('progress');
@@ -101,7 +104,6 @@ var images = new Array(%0:d);
 
   bar.hidden = false;
   nav.title = text.controls;
-  nav.src = 'nav.html';
   spinner.setAttribute('aria-label', text.loading);
   sheet.setAttribute('aria-label', text.overview);
   // The bar holds as many buttons as this browser can use.
@@ -149,49 +151,54 @@ var images = new Array(%0:d);
     document.title = name + ' (' + position + ')';
   }
 
-  // ---- Loading: a picture is fetched and decoded before it is shown, and
-  // its neighbours are made ready while it is on screen.
+  // ---- Loading.  A picture goes on screen, with its name and position,
+  // only once it has come in.  The next and the previous picture are
+  // fetched while the current one is shown, and wait on the stage under
+  // the cover (an opaque layer below the picture on screen), fitted as
+  // they will be shown, so that the browser decodes them at that size
+  // before their turn: a step to one of them is a change of layers.
 
   var entries = {};   // index -> { index, element, ready, ok } kept near the current picture
   var current = -1;   // the entry on screen
-  var wanted = -1;    // the entry asked for, on screen once it is ready
-  var view = null;    // the element on the stage: an <img>, a <video> or null
+  var wanted = -1;    // the entry asked for, on screen once it has come in
+  var view = null;    // the element on screen: an <img>, a <video> or null
   var spinnerTimer = 0;
+  var prefetchTimer = 0;
 
   function entry(index) {
     if (entries[index]) return entries[index];
     var item = { index: index, ok: null };
+    var element;
     var url = pictureUrl(String(images[index]));
     if (isClip(index)) {
-      var clip = document.createElement('video');
-      clip.className = 'clip';
-      clip.controls = true;
-      clip.playsInline = true;
-      clip.preload = 'auto';
-      item.ready = new Promise(function (resolve) {
-        clip.addEventListener('loadeddata', function () { resolve(true); });
-        clip.addEventListener('error', function () { resolve(false); });
-      });
-      clip.addEventListener('ended', function () {
+      element = document.createElement('video');
+      element.className = 'clip';
+      element.controls = true;
+      element.playsInline = true;
+      element.preload = 'auto';
+      element.addEventListener('ended', function () {
         if (playing && current === index) step(1);
       });
-      clip.src = url;
-      item.element = clip;
     } else {
-      var picture = new Image();
-      picture.className = 'picture';
-      picture.alt = shownName(index);
-      picture.draggable = false;
-      picture.decoding = 'async';
-      picture.src = url;
-      // decode() also refuses some pictures the browser can show: what
-      // counts is whether the picture came in.
-      item.ready = picture.decode().then(function () { return true; }, function () {
-        return picture.complete && picture.naturalWidth > 0;
-      });
-      item.element = picture;
+      element = new Image();
+      element.className = 'picture';
+      element.alt = shownName(index);
+      element.draggable = false;
+      element.decoding = 'async';
     }
-    item.ready.then(function (ok) { item.ok = ok; });
+    item.ready = new Promise(function (resolve) {
+      element.addEventListener(isClip(index) ? 'loadeddata' : 'load', function () { resolve(true); });
+      element.addEventListener('error', function () { resolve(false); });
+    });
+    element.src = url;
+    item.element = element;
+    item.ready.then(function (ok) {
+      item.ok = ok;
+      if (ok && element.tagName === 'IMG' && entries[index] === item && !element.parentNode) {
+        fit(element);
+        stage.insertBefore(element, cover);
+      }
+    });
     entries[index] = item;
     return item;
   }
@@ -202,6 +209,7 @@ var images = new Array(%0:d);
       var item = entries[key];
       if (indexes.indexOf(item.index) >= 0 || item.element === view) continue;
       if (item.element.tagName === 'VIDEO') item.element.pause();
+      if (item.element.parentNode) stage.removeChild(item.element);
       item.element.removeAttribute('src');
       delete entries[key];
     }
@@ -231,12 +239,31 @@ var images = new Array(%0:d);
   // The picture goes on screen, and with it its name and position.
   function present(item) {
     clearTimeout(spinnerTimer);
+    clearTimeout(prefetchTimer);
     spinner.hidden = true;
-    if (view && view.tagName === 'VIDEO' && view !== item.element) view.pause();
     var next = item.ok ? item.element : null;
     if (view !== next) {
-      if (view) stage.removeChild(view);
-      if (next) stage.insertBefore(next, stage.firstChild);
+      if (view) {
+        view.classList.remove('shown');
+        // A clip leaves the stage; a picture may wait under the cover again.
+        if (view.tagName === 'VIDEO') {
+          view.pause();
+          stage.removeChild(view);
+        }
+      }
+      if (next) {
+        next.classList.add('shown');
+        if (!next.parentNode) stage.insertBefore(next, cover);
+        // The first frame with this picture waits until it is decoded, so
+        // that the name never stands beside another picture; later frames
+        // (zooming) may show it coarse while a finer copy is decoded.
+        if (next.tagName === 'IMG') {
+          next.decoding = 'sync';
+          requestAnimationFrame(function () {
+            requestAnimationFrame(function () { next.decoding = 'async'; });
+          });
+        }
+      }
       view = next;
     }
     current = item.index;
@@ -248,9 +275,15 @@ var images = new Array(%0:d);
     if (view && view.tagName === 'VIDEO') playClip(view);
     var around = neighbours(current);
     keep([current].concat(around));
-    for (var i = 0; i < around.length; i++) {
-      if (!isClip(around[i])) entry(around[i]);
-    }
+    // The neighbours are fetched once this picture has been drawn, so that
+    // decoding them does not hold up its first frame; so are the buttons
+    // the first time.
+    prefetchTimer = setTimeout(function () {
+      loadButtons();
+      for (var i = 0; i < around.length; i++) {
+        if (!isClip(around[i])) entry(around[i]);
+      }
+    }, PREFETCH_DELAY_MS);
     if (playing) schedule();
   }
 
@@ -307,34 +340,42 @@ var images = new Array(%0:d);
     return !!view && view.tagName === 'IMG';
   }
 
-  function fitScale() {
-    return Math.min(stage.clientWidth / view.naturalWidth, stage.clientHeight / view.naturalHeight, 1);
+  function fitScale(picture) {
+    return Math.min(stage.clientWidth / picture.naturalWidth, stage.clientHeight / picture.naturalHeight, 1);
+  }
+
+  // Sizes and places a picture: zoomed by `at` ({ scale, x, y }), or fitted
+  // and centred without it.  Returns where it went.
+  function place(picture, at) {
+    var width = stage.clientWidth;
+    var height = stage.clientHeight;
+    var scale = at ? at.scale : fitScale(picture);
+    var w = picture.naturalWidth * scale;
+    var h = picture.naturalHeight * scale;
+    var x = w <= width ? (width - w) / 2 : Math.min(0, Math.max(width - w, at ? at.x : 0));
+    var y = h <= height ? (height - h) / 2 : Math.min(0, Math.max(height - h, at ? at.y : 0));
+    picture.style.width = w + 'px';
+    picture.style.height = h + 'px';
+    picture.style.transform = 'translate(' + x + 'px, ' + y + 'px)';
+    return { scale: scale, x: x, y: y };
+  }
+
+  function fit(picture) {
+    place(picture, null);
   }
 
   function layout() {
     stage.classList.toggle('zoomed', !!zoom);
     if (!zoomable()) return;
-    var width = stage.clientWidth;
-    var height = stage.clientHeight;
-    var scale = zoom ? zoom.scale : fitScale();
-    var w = view.naturalWidth * scale;
-    var h = view.naturalHeight * scale;
-    var x = zoom ? zoom.x : 0;
-    var y = zoom ? zoom.y : 0;
-    x = w <= width ? (width - w) / 2 : Math.min(0, Math.max(width - w, x));
-    y = h <= height ? (height - h) / 2 : Math.min(0, Math.max(height - h, y));
-    placed = { scale: scale, x: x, y: y };
+    placed = place(view, zoom);
     if (zoom) zoom = placed;
-    view.style.width = w + 'px';
-    view.style.height = h + 'px';
-    view.style.transform = 'translate(' + x + 'px, ' + y + 'px)';
   }
 
   // Zooms to `scale` keeping the picture point under (px, py) in place;
   // (ox, oy) is where that point was, when the fingers have moved it.
   function zoomTo(scale, px, py, ox, oy) {
     if (!zoomable()) return;
-    var fit = fitScale();
+    var fit = fitScale(view);
     scale = Math.min(Math.max(scale, fit), Math.max(MAX_ZOOM, fit));
     if (ox === undefined) { ox = px; oy = py; }
     if (scale <= fit * 1.001) {
@@ -360,7 +401,7 @@ var images = new Array(%0:d);
       zoom = null;
       layout();
     } else if (zoomable()) {
-      zoomTo(fitScale() < 1 ? 1 : 2, px, py);
+      zoomTo(fitScale(view) < 1 ? 1 : 2, px, py);
     }
   }
 
@@ -372,6 +413,10 @@ var images = new Array(%0:d);
   // The stage changes size with the window, and also when the bar floats
   // over the picture in full screen or wraps in a narrow window.
   function relayout() {
+    for (var key in entries) {
+      var waiting = entries[key].element;
+      if (waiting !== view && waiting.tagName === 'IMG' && waiting.parentNode) fit(waiting);
+    }
     layout();
     if (!overview.hidden) {
       arrange();
@@ -498,6 +543,12 @@ var images = new Array(%0:d);
     zoomBy(Math.exp(-e.deltaY * lines * 0.002), point.x, point.y);
   }, { passive: false });
 
+  // The button bar: loading a frame holds the page up for a moment, so it
+  // comes after the first picture.
+  function loadButtons() {
+    if (!nav.getAttribute('src')) nav.src = 'nav.html';
+  }
+
   // ---- Autoplay: each picture stays the interval from when it appears; a
   // clip stays until it ends.  The line at the foot of the stage shows how
   // much of the interval has gone.
@@ -577,11 +628,11 @@ var images = new Array(%0:d);
     grid = { columns: columns, width: width, height: Math.round(width * 0.75), gap: gap };
     grid.rows = Math.ceil(count / columns);
     sheet.style.height = (grid.rows * (grid.height + gap) + gap) + 'px';
-    for (var key in tiles) place(tiles[key], Number(key));
+    for (var key in tiles) placeTile(tiles[key], Number(key));
     draw();
   }
 
-  function place(tile, index) {
+  function placeTile(tile, index) {
     var row = Math.floor(index / grid.columns);
     var column = index %% grid.columns;
     tile.style.left = (grid.gap + column * (grid.width + grid.gap)) + 'px';
@@ -623,7 +674,7 @@ var images = new Array(%0:d);
       picture.src = pictureUrl(String(images[index]));
       tile.insertBefore(picture, name);
     }
-    place(tile, index);
+    placeTile(tile, index);
     return tile;
   }
 
@@ -831,4 +882,5 @@ var images = new Array(%0:d);
   });
 
   show(placeInUrl());
+  if (count === 0) loadButtons();
 })();

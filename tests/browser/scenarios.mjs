@@ -84,7 +84,7 @@ function readState(page) {
       hash: location.hash,
       fullscreen: document.fullscreenElement !== null,
       stage: rect(document.getElementById('stage')),
-      picture: rect(document.querySelector('#stage > .picture')),
+      picture: rect(document.querySelector('#stage > .picture.shown')),
       overview: shown('overview'),
       help: shown('help'),
       spinner: shown('spinner'),
@@ -698,7 +698,9 @@ export function slideshowTests(launch) {
       const hostile = workshop.make(pictures(HOSTILE));
       const plain = workshop.make(pictures(['plain.png', ...HOSTILE.slice(1)]));
       await open(plain);
-      const shape = () => page.evaluate(() => [...document.querySelectorAll('*')].map((e) => e.tagName).join(' '));
+      // (The stage holds as many pictures as are loaded at the moment.)
+      const shape = () => page.evaluate(() =>
+        [...document.querySelectorAll('*:not(#stage > img)')].map((e) => e.tagName).join(' '));
       const expected = await shape();
       await open(hostile);
       for (let i = 0; i < HOSTILE.length; i++) {

@@ -36,11 +36,11 @@ function watch(page, problems) {
   });
 }
 
-// Scripts that run before the page's own, for what a test browser cannot
-// be set to per page: another preferred language, a browser without the
-// Fullscreen API (as on phones).
-function emulation({ languages, noFullscreen }) {
-  const scripts = [];
+// Scripts that run before the page's own: the caller's `scripts`, and
+// what a test browser cannot be set to per page: another preferred
+// language, a browser without the Fullscreen API (as on phones).
+function emulation({ languages, noFullscreen, scripts: own = [] }) {
+  const scripts = [...own];
   if (languages) {
     scripts.push(`Object.defineProperty(Navigator.prototype, 'languages', { get: () => ${JSON.stringify(languages)} });
       Object.defineProperty(Navigator.prototype, 'language', { get: () => ${JSON.stringify(languages[0])} });`);
@@ -153,10 +153,12 @@ export async function launchFirefox(profile) {
       for (const script of emulation(options)) await page.evaluateOnNewDocument(script);
       if (options.viewport) await page.setViewport(options.viewport);
       await page.goto(url);
-      const navFrame = () => {
-        const frame = page.frames().find((f) => f.url().endsWith('/nav.html'));
-        if (!frame) throw new Error('nav.html is not loaded');
-        return frame;
+      const navFrame = async () => {
+        for (const end = Date.now() + 5000; Date.now() < end; await new Promise((r) => setTimeout(r, 50))) {
+          const frame = page.frames().find((f) => f.url().endsWith('/nav.html'));
+          if (frame) return frame;
+        }
+        throw new Error('nav.html is not loaded');
       };
       const button = (name) => `button[aria-label=${JSON.stringify(name)}]`;
       return {
@@ -183,12 +185,12 @@ export async function launchFirefox(profile) {
           }
           for (const t of touches) await t.end();
         },
-        clickButton: (name) => navFrame().click(button(name)),
+        clickButton: async (name) => (await navFrame()).click(button(name)),
         async hasButton(name) {
-          const found = await navFrame().$$(button(name));
+          const found = await (await navFrame()).$$(button(name));
           return found.length === 1 && (await found[0].isVisible());
         },
-        buttonBox: async (name) => (await navFrame().$(button(name)))?.boundingBox(),
+        buttonBox: async (name) => (await (await navFrame()).$(button(name)))?.boundingBox(),
         url: () => page.url(),
         goto: (target) => page.goto(target),
         reload: () => page.reload(),

@@ -71,8 +71,8 @@ export class Workshop {
   // Writes the entries into a new folder and runs the program on them (or
   // on `list`, names in that folder, when given).  An entry is a picture
   // { name, size: [w, h], colour } or { name, size, blocks } (see blocksPng),
-  // a file { name, bytes }, a { name, folder: true } or a { name, missing:
-  // true }.  A name is a string, or a Buffer for bytes that are not UTF-8.
+  // a file { name, bytes } or { name, link: path }, a { name, folder: true }
+  // or a { name, missing: true }.  A name is a string, or a Buffer for bytes that are not UTF-8.
   // With set 'shift_jis' the program sees the names as code-page-932 bytes
   // and fills the Shift_JIS template set, as the Windows program does; the
   // pictures stay under their Unicode names, which is how the browser on
@@ -84,6 +84,7 @@ export class Workshop {
     for (const p of pictures) {
       if (p.folder) fs.mkdirSync(at(p.name));
       else if (p.bytes) fs.writeFileSync(at(p.name), p.bytes);
+      else if (p.link) fs.symlinkSync(p.link, at(p.name));
       else if (!p.missing) fs.writeFileSync(at(p.name), blocksPng(...(p.size || [64, 48]), p.blocks || [[p.colour]]));
     }
     if (list) {

@@ -203,14 +203,25 @@ var images = new Array(%0:d);
     return item;
   }
 
+  // Stops a picture or clip loading.  (A picture's src is emptied rather
+  // than removed: without it, Chromium keeps the element for good.)
+  function unload(element) {
+    if (element.tagName === 'VIDEO') {
+      element.pause();
+      element.removeAttribute('src');
+      element.load();
+    } else {
+      element.src = '';
+    }
+  }
+
   // Drops every entry but these indexes; a dropped picture stops loading.
   function keep(indexes) {
     for (var key in entries) {
       var item = entries[key];
       if (indexes.indexOf(item.index) >= 0 || item.element === view) continue;
-      if (item.element.tagName === 'VIDEO') item.element.pause();
       if (item.element.parentNode) stage.removeChild(item.element);
-      item.element.removeAttribute('src');
+      unload(item.element);
       delete entries[key];
     }
   }
@@ -271,7 +282,9 @@ var images = new Array(%0:d);
     layout();
     problem.hidden = item.ok;
     if (!item.ok) problem.textContent = text.cannotShow + shownName(current);
-    label(current);
+    // (While the overview is open, the bar names the tile chosen there.)
+    if (overview.hidden) label(current);
+    else draw();
     if (view && view.tagName === 'VIDEO') playClip(view);
     var around = neighbours(current);
     keep([current].concat(around));
@@ -657,6 +670,7 @@ var images = new Array(%0:d);
       var clip = isClip(index);
       var picture = document.createElement(clip ? 'video' : 'img');
       picture.addEventListener('error', function () {
+        if (!tile.parentNode) return; // unloaded as the tile left the page
         named[index] = true;
         tile.classList.add('named');
       });
@@ -680,8 +694,8 @@ var images = new Array(%0:d);
 
   function dropTile(tile) {
     var picture = tile.querySelector('img, video');
-    if (picture) picture.removeAttribute('src');
     sheet.removeChild(tile);
+    if (picture) unload(picture);
   }
 
   // Puts the tiles of the rows in and near the view into the document and

@@ -4,14 +4,17 @@
 //   node tests/browser/bench.mjs [chromium|firefox] [--steps N]
 //
 // - first picture: from the start of navigation to the frame after the
-//   first picture is on screen, with 20,000 entries (1920 x 1280 JPEGs);
+//   first picture is on screen, with 20,000 entries (1920 x 1280 JPEGs),
+//   in a new tab and reloaded in an open one, and with 4 entries in a new
+//   tab for comparison;
 // - step: from the key press to the frame after the next picture is on
 //   screen, 6000 x 4000 JPEGs that the page had time to prepare;
 // - overview: from the G key to the frame after the grid is drawn, with
 //   20,000 entries (the tiles' pictures come in after that);
 // - memory: the renderer processes' proportional set size before and after
 //   N steps (500 by default) through those 6000 x 4000 JPEGs, each step
-//   waiting for its picture.
+//   waiting for its picture, and in Chromium once more after it was told
+//   that memory is short (what it gives back was its image caches).
 // ImageMagick paints the JPEGs once into build-page-bench/ (kept out of git).
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
@@ -48,6 +51,7 @@ const workshop = new Workshop();
 const show = (files, list) => workshop.make(files.map((f) => ({ name: path.basename(f), link: f })), { list });
 const largeShow = show(large, large.map((f) => path.basename(f)));
 const manyShow = show(photos, Array.from({ length: 20000 }, (_, i) => path.basename(photos[i % 3])));
+const fewShow = show(photos, Array.from({ length: 4 }, (_, i) => path.basename(photos[i % 3])));
 
 // ---- In the page: when the counter or the overview changed, the last key
 // press before that, and when the next frame after the change began (two
@@ -154,6 +158,14 @@ async function measure(launch) {
     figures.firsts = first;
     figures.first = percentile(first, 50);
     figures.reloaded = percentile(reloaded, 50);
+    // The same for 4 entries in a new tab: what the browser takes for any page.
+    const few = [];
+    for (let i = 0; i < REPEATS; i++) {
+      const page = await open(fewShow);
+      few.push((await waitEvent(page, 0, "e.counter === '1 / 4'")).painted);
+      await page.close();
+    }
+    figures.few = percentile(few, 50);
 
     // Overview, 20,000 entries.
     const page = await open(manyShow, '#10000');
@@ -190,13 +202,20 @@ async function measure(launch) {
     // Memory over many steps, each waiting for its picture.
     await pause(2000);
     figures.memoryBefore = rendererKiB(profile);
+    figures.memoryAlong = [];
     for (let i = 1; i <= MEMORY_STEPS; i++) {
       const from = await eventCount(big);
       await big.press('ArrowRight');
       await waitEvent(big, from, `e.counter === '${((TIMED_STEPS + i) % 6) + 1} / 6'`);
+      if (i % 100 === 0) figures.memoryAlong.push(rendererKiB(profile));
     }
     await pause(3000);
     figures.memoryAfter = rendererKiB(profile);
+    if (big.memoryPressure) {
+      await big.memoryPressure();
+      await pause(3000);
+      figures.memoryPressed = rendererKiB(profile);
+    }
     const problems = [...big.problems];
     await big.close();
     if (problems.length) throw new Error(problems.join('\n'));
@@ -212,9 +231,13 @@ try {
   for (const launch of launches) {
     const f = await measure(launch);
     rows.push(f);
-    console.log(`${f.browser}: first picture ${ms(f.first)} (reloaded ${ms(f.reloaded)}); step p50 ${ms(f.step50)}, p90 ${ms(f.step90)}; `
-      + `overview ${ms(f.overview)}; renderer memory ${mib(f.memoryBefore)} -> ${mib(f.memoryAfter)} after ${MEMORY_STEPS} steps`);
-    if (args.includes('--samples')) console.log(`  first pictures: ${f.firsts.map(ms).join(', ')}\n  steps: ${f.steps.map(ms).join(', ')}`);
+    console.log(`${f.browser}: first picture ${ms(f.first)} (reloaded ${ms(f.reloaded)}; 4 entries ${ms(f.few)}); step p50 ${ms(f.step50)}, p90 ${ms(f.step90)}; `
+      + `overview ${ms(f.overview)}; renderer memory ${mib(f.memoryBefore)} -> ${mib(f.memoryAfter)} after ${MEMORY_STEPS} steps`
+      + (f.memoryPressed ? ` (${mib(f.memoryPressed)} when told memory is short)` : ''));
+    if (args.includes('--samples')) {
+      console.log(`  first pictures: ${f.firsts.map(ms).join(', ')}\n  steps: ${f.steps.map(ms).join(', ')}`);
+      console.log(`  memory every 100 steps: ${f.memoryAlong.map(mib).join(', ')}`);
+    }
   }
 } finally {
   workshop.cleanup();

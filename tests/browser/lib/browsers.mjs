@@ -123,6 +123,13 @@ export async function launchChromium(profile) {
         reload: () => page.reload(),
         evaluate: (fn, arg) => page.evaluate(fn, arg),
         screenshot: async () => decodePng(await page.screenshot()),
+        // Tells the page's process that memory is short, as the system
+        // would: what it then gives back was cache.
+        async memoryPressure() {
+          const cdp = await context.newCDPSession(page);
+          await cdp.send('Memory.simulatePressureNotification', { level: 'critical' });
+          await cdp.detach();
+        },
         close: () => page.close(),
       };
     },

@@ -521,9 +521,7 @@ var images = new Array(%0:d);
     var point = stagePoint(e);
     var dx = point.x - done.start.x;
     var dy = point.y - done.start.y;
-    if (!zoom && !done.moved && Math.abs(dx) < 10 && Math.abs(dy) < 10) {
-      tap(point, e.timeStamp);
-    } else if (zoom && !done.moved) {
+    if (!done.moved) {
       tap(point, e.timeStamp);
     } else if (!zoom && !done.pinched && Math.abs(dx) >= 40 && Math.abs(dx) > Math.abs(dy)) {
       step(dx < 0 ? 1 : -1);
@@ -776,16 +774,23 @@ var images = new Array(%0:d);
 
   // Arrows and pages move the selection (a held key keeps moving it);
   // Enter or Space opens the selected entry, Esc or G closes the overview.
+  // False for a key that means nothing here.
   function overviewKey(key, repeat) {
     var page = grid.columns * Math.max(1, Math.floor(overview.clientHeight / (grid.height + grid.gap)));
     var moves = {
       ArrowLeft: -1, ArrowRight: 1, ArrowUp: -grid.columns, ArrowDown: grid.columns,
       PageUp: -page, PageDown: page, Home: -count, End: count
     };
-    if (moves[key]) select(selected + moves[key]);
-    else if (repeat) return;
-    else if (key === 'Enter' || key === ' ') choose(selected);
-    else if (key === 'Escape' || key === 'g' || key === 'G') closeOverview();
+    if (moves[key]) {
+      select(selected + moves[key]);
+    } else if (key === 'Enter' || key === ' ') {
+      if (!repeat) choose(selected);
+    } else if (key === 'Escape' || key === 'g' || key === 'G') {
+      if (!repeat) closeOverview();
+    } else {
+      return false;
+    }
+    return true;
   }
 
   // ---- The help: every key and gesture, from the texts above.
@@ -853,16 +858,16 @@ var images = new Array(%0:d);
     commands[command]();
   }
 
-  // Runs the key's command; false for a key that means nothing here.
+  // Runs the key's command; false for a key that means nothing here.  The
+  // help and the overview take the keys while they are open (the overview
+  // lets F and ? through).
   function pressKey(key, repeat) {
     if (!help.hidden) {
-      if ((key === 'Escape' || key === '?') && !repeat) help.hidden = true;
+      if (key !== 'Escape' && key !== '?') return false;
+      if (!repeat) help.hidden = true;
       return true;
     }
-    if (!overview.hidden && key !== '?' && key !== 'f' && key !== 'F') {
-      overviewKey(key, repeat);
-      return true;
-    }
+    if (!overview.hidden && key !== '?' && key !== 'f' && key !== 'F') return overviewKey(key, repeat);
     if (!Object.prototype.hasOwnProperty.call(keys, key)) return false;
     run(keys[key], repeat);
     return true;

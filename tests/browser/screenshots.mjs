@@ -40,9 +40,9 @@ try {
   const painted = PAINTED.map(([name, colours], i) => {
     const file = `${name}.jpg`;
     const last = i === PAINTED.length - 1;
-    execFileSync('convert', ['-size', '300x200', '-seed', String(i + 1), `plasma:${colours}`,
-      '-resize', last ? '2400x1600!' : '1200x800!', '-blur', '0x3', '-modulate', '100,75',
-      ...(last ? MARKS : []), '-quality', '88', path.join(work, file)]);
+    execFileSync('convert', ['-size', '60x40', '-seed', String(i + 1), `plasma:${colours}`, '-blur', '0x2',
+      '-resize', last ? '2400x1600!' : '1200x800!', '-blur', '0x6', '-modulate', '100,75',
+      ...(last ? MARKS : []), '-quality', '92', path.join(work, file)]);
     return file;
   });
   const names = [...samples, ...painted];
@@ -95,7 +95,7 @@ try {
     extraPrefsFirefox: { 'security.fileuri.strict_origin_policy': true, 'intl.accept_languages': 'ja' },
   });
   const fpage = await firefox.newPage();
-  await fpage.goto(url + number(painted[4]));
+  await fpage.goto(url + number('harbour.jpg'));
   await shot(fpage, 'slideshow-firefox.png');
   await firefox.close();
   console.log(`written: ${written.join(', ')}`);

@@ -541,8 +541,8 @@ export function slideshowTests(launch) {
         ['f', async () => (await readState(page)).fullscreen, 'f'],
       ];
       for (const [key, isOn, off] of toggles) {
-        await page.keyDown(key);
-        for (let i = 0; i < 4; i++) await page.keyDown(key); // held: repeats
+        // Held: a press and three repeats, an even number of switches.
+        for (let i = 0; i < 4; i++) await page.keyDown(key);
         await page.keyUp(key);
         await eventually(async () => assert.ok(await isOn(), `${JSON.stringify(key)} on`), `${key} held`);
         await sleep(200);

@@ -102,11 +102,15 @@ async function expectPicture(page, show, index) {
     assert.equal(state.name, shown);
     assert.equal(state.title, asTitle(`${shown} (${position})`));
     assert.equal(state.hash, `#${index + 1}`);
-    const shot = await page.screenshot();
-    const { x, y, width, height } = state.stage;
-    assertColour(shot.pixel(x + width / 2, y + height / 2), want, 'centre');
+    assertColour(await page.colourAt(...centre(state.stage)), want, 'centre');
     return state;
   }, `picture ${position} (${JSON.stringify(shown)})`);
+}
+
+// Waits until the bar has a button of that name (the bar comes a moment
+// after the first picture).
+function expectButton(page, name) {
+  return eventually(async () => assert.ok(await page.hasButton(name)), `a button named ${name}`);
 }
 
 // The centre of a rectangle.
@@ -316,7 +320,7 @@ export function slideshowTests(launch) {
         assert.equal(state.counter, '2 / 4');
         assert.equal(state.name, 'next.png');
         assert.equal(state.spinner, true, 'the spinner shows');
-        assertColour((await page.screenshot()).pixel(...centre(state.stage)), own.pictures[1].colour, 'old picture');
+        assertColour(await page.colourAt(...centre(state.stage)), own.pictures[1].colour, 'old picture');
         state = await expectPicture(page, own, 2);
         assert.equal(state.spinner, false);
       } finally {
@@ -348,7 +352,7 @@ export function slideshowTests(launch) {
       }, 'double-click zooms to actual size');
       under(picture, p).forEach((v, i) => assertNear(v, under(fitted, p)[i], 'point under the pointer'));
       const [u, v] = under(picture, p);
-      assertColour((await page.screenshot()).pixel(...p), blocks[Math.floor((v * 3) / 1000)][Math.floor((u * 3) / 1600)], 'zoomed');
+      assertColour(await page.colourAt(...p), blocks[Math.floor((v * 3) / 1000)][Math.floor((u * 3) / 1600)], 'zoomed');
 
       await page.drag([stage.x + 500, stage.y + 300], [stage.x + 300, stage.y + 200]);
       const panned = (await readState(page)).picture;
@@ -453,7 +457,7 @@ export function slideshowTests(launch) {
           const seen = await selectedTile();
           assert.equal(seen.index, index);
           assert.ok(seen.inView, 'the selected tile is in view');
-          assertColour((await page.screenshot()).pixel(...seen.centre), colour(index % 3), 'its picture');
+          assertColour(await page.colourAt(...seen.centre), colour(index % 3), 'its picture');
           return seen;
         }, `tile ${index + 1}`);
         assert.ok(tile.tiles < 100, `${tile.tiles} tiles in the page`);
@@ -467,12 +471,12 @@ export function slideshowTests(launch) {
     it('plays and pauses, by key and by button', async () => {
       await open(show, '?interval=0.5');
       await expectPicture(page, show, 0);
-      assert.ok(await page.hasButton(LABEL.play));
+      await expectButton(page, LABEL.play);
       await page.press(' ');
       for (const index of [1, 2, 3, 0]) await expectPicture(page, show, index);
-      assert.ok(await page.hasButton(LABEL.pause), 'the play button offers to pause');
+      await expectButton(page, LABEL.pause); // the play button offers to pause
       await page.clickButton(LABEL.pause);
-      await eventually(async () => assert.ok(await page.hasButton(LABEL.play)), 'paused');
+      await expectButton(page, LABEL.play);
       const { counter } = await readState(page);
       await sleep(1000);
       assert.equal((await readState(page)).counter, counter, 'paused, yet it moved on');
@@ -557,7 +561,7 @@ export function slideshowTests(launch) {
         [['en-US', 'ja'], 'Keys and gestures', 'Next']]) {
         await open(show, '', languages ? { languages } : {});
         await expectPicture(page, show, 0);
-        assert.ok(await page.hasButton(next), `a button named ${next}`);
+        await expectButton(page, next);
         await page.press('?');
         const help = await page.evaluate(() => ({
           title: document.querySelector('#help h2').textContent,
@@ -579,7 +583,7 @@ export function slideshowTests(launch) {
         eventually(async () => assert.equal((await readState(page)).fullscreen, want), `full screen ${want}`);
       await page.press('f');
       await fullscreen(true);
-      await eventually(async () => assert.ok(await page.hasButton(LABEL.leaveFullscreen)), 'button label');
+      await expectButton(page, LABEL.leaveFullscreen);
       await page.press('F');
       await fullscreen(false);
       await page.clickButton(LABEL.fullscreen);
@@ -596,7 +600,7 @@ export function slideshowTests(launch) {
           const box = document.getElementById('bar').getBoundingClientRect();
           return box.y + box.height / 2;
         });
-        return (await page.screenshot()).pixel(stage.x + stage.width / 2, bar);
+        return page.colourAt(stage.x + stage.width / 2, bar);
       };
       await eventually(async () => assertColour(await barLine(), show.pictures[0].colour, 'bar gone'),
         'the bar fades', 8000);
@@ -613,7 +617,7 @@ export function slideshowTests(launch) {
       const phone = workshop.make(pictures(['p1.png', 'p2.png', 'p3.png'], [1200, 900]));
       await open(phone, '', { viewport: { width: 390, height: 844 }, noFullscreen: true });
       const { stage, picture: fitted } = await expectPicture(page, phone, 0);
-      assert.ok(await page.hasButton(LABEL.next));
+      await expectButton(page, LABEL.next);
       assert.equal(await page.hasButton(LABEL.fullscreen), false, 'no full-screen button');
       const next = await page.buttonBox(LABEL.next);
       assert.ok(next.x + next.width <= 390 && next.height >= 36, `next button ${JSON.stringify(next)}`);
@@ -652,7 +656,7 @@ export function slideshowTests(launch) {
       const sizes = {};
       for (const [width, height] of [[390, 844], [960, 640], [3840, 2160]]) {
         await open(show, '', { viewport: { width, height } });
-        await eventually(async () => assert.ok(await page.hasButton(LABEL.next)), 'the bar');
+        await expectButton(page, LABEL.next);
         const bar = await page.evaluate(() => ({
           font: parseFloat(getComputedStyle(document.getElementById('name')).fontSize),
           top: document.getElementById('bar').getBoundingClientRect().top,
@@ -745,8 +749,7 @@ export function slideshowTests(launch) {
         assert.ok(problem?.endsWith(': gone & lost.png'), `message ${problem}`);
         const { stage, counter } = await readState(page);
         assert.equal(counter, '2 / 3');
-        const shot = await page.screenshot();
-        assertColour(shot.pixel(stage.x + stage.width / 2, stage.y + stage.height / 4), BACKGROUND, 'no picture');
+        assertColour(await page.colourAt(stage.x + stage.width / 2, stage.y + stage.height / 4), BACKGROUND, 'no picture');
       }, 'the message for the missing picture');
       await page.press('ArrowRight');
       await expectPicture(page, own, 2);
@@ -784,6 +787,7 @@ export function slideshowTests(launch) {
     it('keeps every local file in its own origin, as browsers do for users', async () => {
       await open(show);
       await expectPicture(page, show, 0);
+      await expectButton(page, LABEL.next); // nav.html is in
       const reach = await page.evaluate(() => {
         try {
           return document.getElementById('nav').contentWindow.document.title;

@@ -60,6 +60,10 @@ async function mouseDrag(page, from, to) {
   await page.mouse.up();
 }
 
+// The one-pixel area at (x, y), for a screenshot of one pixel (much
+// quicker than one of the whole page).
+const pixel = (x, y) => ({ x: Math.floor(x), y: Math.floor(y), width: 1, height: 1 });
+
 // Finger paths ([[from, to], ...], one per finger, moved together in
 // `steps` steps) as the frames of a touch gesture.
 function touchFrames(fingers, steps) {
@@ -123,6 +127,7 @@ export async function launchChromium(profile) {
         reload: () => page.reload(),
         evaluate: (fn, arg) => page.evaluate(fn, arg),
         screenshot: async () => decodePng(await page.screenshot()),
+        colourAt: async (x, y) => decodePng(await page.screenshot({ clip: pixel(x, y) })).pixel(0, 0),
         // Tells the page's process that memory is short, as the system
         // would: what it then gives back was cache.
         async memoryPressure() {
@@ -203,6 +208,7 @@ export async function launchFirefox(profile) {
         reload: () => page.reload(),
         evaluate: (fn, arg) => page.evaluate(fn, arg),
         screenshot: async () => decodePng(await page.screenshot()),
+        colourAt: async (x, y) => decodePng(await page.screenshot({ clip: pixel(x, y) })).pixel(0, 0),
         close: () => page.close(),
       };
     },

@@ -9,97 +9,594 @@ var images = new Array(%0:d);
 
   // Seconds between pictures while playing; frame.html?interval=2 overrides it.
   var INTERVAL_SECONDS = 5;
-  // The text shown in place of a picture that cannot be shown ("Cannot show").
-  var CANNOT_SHOW = '\u8868\u793A\u3067\u304D\u307E\u305B\u3093: ';
+  // How long a picture may keep the page waiting before the spinner shows.
+  var SPINNER_MS = 300;
+  // How long after a picture appears its neighbours start loading.
+  var PREFETCH_DELAY_MS = 150;
+  // Two clicks or taps this close in time and place are a double click.
+  var DOUBLE_CLICK_MS = 300;
+  var DOUBLE_CLICK_PX = 30;
+  // In full screen the bar and the pointer go away after this long at rest.
+  var REST_MS = 3000;
+  // The largest zoom, in picture pixels per page pixel.
+  var MAX_ZOOM = 8;
+  // Entries played as video clips (.mov only where the browser can play it;
+  // elsewhere it is reported as a picture that cannot be shown).
+  var CLIP = /\.(mp4|m4v|webm|ogv|mov)$/i;
+
+  // Every text the page shows: Japanese, and English for readers whose
+  // browser prefers another language.  A help row names its keys, what they
+  // do and, smaller, what else does it; rows marked fullscreen are left out
+  // where the browser has no full screen.
+  var TEXTS = {
+    ja: {
+      cannotShow: '\u8868\u793A\u3067\u304D\u307E\u305B\u3093: ',
+      controls: '\u64CD\u4F5C',
+      loading: '\u8AAD\u307F\u8FBC\u307F\u4E2D',
+      overview: '\u4E00\u89A7',
+      labels: {
+        prev: '\u524D\u3078', next: '\u6B21\u3078', play: '\u518D\u751F', pause: '\u4E00\u6642\u505C\u6B62', overview: '\u4E00\u89A7',
+        help: '\u30AD\u30FC\u3068\u64CD\u4F5C', fullscreen: '\u5168\u753B\u9762', leaveFullscreen: '\u5168\u753B\u9762\u3092\u7D42\u4E86'
+      },
+      helpTitle: '\u30AD\u30FC\u3068\u64CD\u4F5C',
+      help: [
+        { keys: ['\u2192', '\u2193', 'Page Down'], does: '\u6B21\u3078', also: '\u53F3\u534A\u5206\u3092\u30AF\u30EA\u30C3\u30AF\u3001\u5DE6\u3078\u30B9\u30EF\u30A4\u30D7' },
+        { keys: ['\u2190', '\u2191', 'Page Up', 'Backspace'], does: '\u524D\u3078', also: '\u5DE6\u534A\u5206\u3092\u30AF\u30EA\u30C3\u30AF\u3001\u53F3\u3078\u30B9\u30EF\u30A4\u30D7' },
+        { keys: ['Home', 'End'], does: '\u6700\u521D\u3001\u6700\u5F8C' },
+        { keys: ['Space', 'P'], does: '\u518D\u751F\u3001\u4E00\u6642\u505C\u6B62', also: '\u52D5\u753B\u306F\u7D42\u308F\u308B\u307E\u3067\u518D\u751F\u3057\u307E\u3059' },
+        { keys: ['G'], does: '\u4E00\u89A7', also: '\u77E2\u5370\u3067\u9078\u3073\u3001Enter \u304B\u30AF\u30EA\u30C3\u30AF\u3067\u958B\u304D\u307E\u3059\u3002Esc \u304B G \u3067\u9589\u3058\u307E\u3059' },
+        { keys: ['+', '-'], does: '\u30BA\u30FC\u30E0', also: '\u30DB\u30A4\u30FC\u30EB\u30012 \u672C\u6307\u3067\u3082\u3002\u30C0\u30D6\u30EB\u30AF\u30EA\u30C3\u30AF\u3001\u30C0\u30D6\u30EB\u30BF\u30C3\u30D7\u3067\u7B49\u500D\u3002\u30C9\u30E9\u30C3\u30B0\u3067\u79FB\u52D5' },
+        { keys: ['0', 'Esc'], does: '\u30BA\u30FC\u30E0\u3092\u623B\u3059' },
+        { keys: ['F'], does: '\u5168\u753B\u9762', also: 'Esc \u3067\u623B\u308A\u307E\u3059', fullscreen: true },
+        { keys: ['?'], does: '\u3053\u306E\u30D8\u30EB\u30D7' }
+      ],
+      helpClose: 'Esc \u304B ? \u3067\u9589\u3058\u307E\u3059\u3002'
+    },
+    en: {
+      cannotShow: 'Cannot show: ',
+      controls: 'Controls',
+      loading: 'Loading',
+      overview: 'Overview',
+      labels: {
+        prev: 'Previous', next: 'Next', play: 'Play', pause: 'Pause', overview: 'Overview',
+        help: 'Keys and gestures', fullscreen: 'Full screen', leaveFullscreen: 'Leave full screen'
+      },
+      helpTitle: 'Keys and gestures',
+      help: [
+        { keys: ['\u2192', '\u2193', 'Page Down'], does: 'Next', also: 'or click the right half, swipe left' },
+        { keys: ['\u2190', '\u2191', 'Page Up', 'Backspace'], does: 'Previous', also: 'or click the left half, swipe right' },
+        { keys: ['Home', 'End'], does: 'First, last' },
+        { keys: ['Space', 'P'], does: 'Play, pause', also: 'a video clip plays to its end' },
+        { keys: ['G'], does: 'Overview', also: 'choose with the arrows, open with Enter or a click; Esc or G closes it' },
+        { keys: ['+', '-'], does: 'Zoom', also: 'or the wheel, two fingers; double-click or double-tap for actual size; drag to move' },
+        { keys: ['0', 'Esc'], does: 'Fit the picture again' },
+        { keys: ['F'], does: 'Full screen', also: 'Esc leaves it', fullscreen: true },
+        { keys: ['?'], does: 'This help' }
+      ],
+      helpClose: 'Esc or ? closes it.'
+    }
+  };
+  var languages = navigator.languages && navigator.languages.length ? navigator.languages : [navigator.language];
+  var language = /^ja\b/i.test(languages[0] || '') ? 'ja' : 'en';
+  var text = TEXTS[language];
+  document.documentElement.lang = language;
 
   var stage = document.getElementById('stage');
-  var picture = document.getElementById('picture');
+  var cover = document.getElementById('cover');
   var problem = document.getElementById('problem');
+  var spinner = document.getElementById('spinner');
+  var progress = document.getElementById('progress');
   var nameBox = document.getElementById('name');
   var counter = document.getElementById('counter');
   var nav = document.getElementById('nav');
+  var bar = document.getElementById('bar');
+  var help = document.getElementById('help');
+  var overview = document.getElementById('overview');
+  var sheet = document.getElementById('sheet');
 
   var count = images.length;
-  var current = 0;
-  var playing = false;
-  var timer = 0;
-  var preloaded = null;
-
   var interval = INTERVAL_SECONDS * 1000;
   var asked = /[?&]interval=([0-9.]+)/.exec(location.search);
   if (asked && Number(asked[1]) > 0) interval = Number(asked[1]) * 1000;
 
-  // A file name made into a URL relative to this page: '#', '?', '%%',
-  // spaces and other characters all become escapes of their own.
-  function pictureUrl(name) {
-    return encodeURIComponent(name);
-  }
+  var canFullscreen = document.fullscreenEnabled === true &&
+    typeof document.documentElement.requestFullscreen === 'function';
+
+  bar.hidden = false;
+  nav.title = text.controls;
+  spinner.setAttribute('aria-label', text.loading);
+  sheet.setAttribute('aria-label', text.overview);
+  // The bar holds as many buttons as this browser can use.
+  nav.style.setProperty('--buttons', canFullscreen ? 6 : 5);
 
   function wrap(index) {
     return ((index %% count) + count) %% count;
   }
 
-  function show(index) {
-    if (count === 0) return;
-    current = wrap(index);
-    var name = String(images[current]);
-    problem.hidden = true;
-    picture.classList.remove('broken');
-    picture.alt = name;
-    picture.src = pictureUrl(name);
+  // ---- Names
+
+  // A name as the Linux program writes it when its bytes are not valid
+  // UTF-8: each stray byte as a lone surrogate \uDC80-\uDCFF (the byte plus
+  // 0xDC00).  Shown, such a byte is U+FFFD; in a URL it is the byte itself,
+  // %%XX, so that the browser asks for the file by its exact name.
+  // (With the u flag a pair of surrogates is one character and does not
+  // match [\uD800-\uDFFF]; only a lone one does.)
+  function shownName(index) {
+    return String(images[index]).replace(/[\uD800-\uDFFF]/gu, '\uFFFD');
+  }
+
+  // A file name made into a URL relative to this page: '#', '?', '%%',
+  // spaces and other characters all become escapes of their own.
+  function pictureUrl(name) {
+    return name.replace(/[\uD800-\uDFFF]|[^\uD800-\uDFFF]+/gu, function (part) {
+      var code = part.charCodeAt(0);
+      if (part.length > 1 || code < 0xD800 || code > 0xDFFF) return encodeURIComponent(part);
+      if (code >= 0xDC80 && code <= 0xDCFF) return '%%' + (code - 0xDC00).toString(16).toUpperCase();
+      return '%%EF%%BF%%BD';
+    });
+  }
+
+  function isClip(index) {
+    return CLIP.test(String(images[index]));
+  }
+
+  // The bar names a picture: the one on screen, or the tile chosen in the
+  // overview.
+  function label(index) {
+    var name = shownName(index);
+    var position = (index + 1) + ' / ' + count;
     nameBox.textContent = name;
     nameBox.title = name;
-    var position = (current + 1) + ' / ' + count;
     counter.textContent = position;
     document.title = name + ' (' + position + ')';
+  }
+
+  // ---- Loading.  A picture goes on screen, with its name and position,
+  // only once it has come in.  The next and the previous picture are
+  // fetched while the current one is shown, and wait on the stage under
+  // the cover (an opaque layer below the picture on screen), fitted as
+  // they will be shown, so that the browser decodes them at that size
+  // before their turn: a step to one of them is a change of layers.
+
+  var entries = {};   // index -> { index, element, ready, ok } kept near the current picture
+  var current = -1;   // the entry on screen
+  var wanted = -1;    // the entry asked for, on screen once it has come in
+  var view = null;    // the element on screen: an <img>, a <video> or null
+  var spinnerTimer = 0;
+  var prefetchTimer = 0;
+
+  function entry(index) {
+    if (entries[index]) return entries[index];
+    var item = { index: index, ok: null };
+    var element;
+    var url = pictureUrl(String(images[index]));
+    if (isClip(index)) {
+      element = document.createElement('video');
+      element.className = 'clip';
+      element.controls = true;
+      element.playsInline = true;
+      element.preload = 'auto';
+      element.addEventListener('ended', function () {
+        if (playing && current === index) step(1);
+      });
+    } else {
+      element = new Image();
+      element.className = 'picture';
+      element.alt = shownName(index);
+      element.draggable = false;
+      element.decoding = 'async';
+    }
+    item.ready = new Promise(function (resolve) {
+      element.addEventListener(isClip(index) ? 'loadeddata' : 'load', function () { resolve(true); });
+      element.addEventListener('error', function () { resolve(false); });
+    });
+    element.src = url;
+    item.element = element;
+    item.ready.then(function (ok) {
+      item.ok = ok;
+      if (ok && element.tagName === 'IMG' && entries[index] === item && !element.parentNode) {
+        fit(element);
+        stage.insertBefore(element, cover);
+      }
+    });
+    entries[index] = item;
+    return item;
+  }
+
+  // Stops a picture or clip loading.  (A picture's src is emptied rather
+  // than removed: without it, Chromium keeps the element for good.)
+  function unload(element) {
+    if (element.tagName === 'VIDEO') {
+      element.pause();
+      element.removeAttribute('src');
+      element.load();
+    } else {
+      element.src = '';
+    }
+  }
+
+  // Drops every entry but these indexes; a dropped picture stops loading.
+  function keep(indexes) {
+    for (var key in entries) {
+      var item = entries[key];
+      if (indexes.indexOf(item.index) >= 0 || item.element === view) continue;
+      if (item.element.parentNode) stage.removeChild(item.element);
+      unload(item.element);
+      delete entries[key];
+    }
+  }
+
+  function neighbours(index) {
+    return count > 1 ? [wrap(index + 1), wrap(index - 1)] : [];
+  }
+
+  function show(index) {
+    if (count === 0) return;
+    wanted = wrap(index);
+    rememberPlace(wanted);
+    var item = entry(wanted);
+    keep([wanted, current].concat(neighbours(current)));
+    clearTimeout(spinnerTimer);
+    if (item.ok !== null) {
+      present(item);
+      return;
+    }
+    spinnerTimer = setTimeout(function () { spinner.hidden = false; }, SPINNER_MS);
+    item.ready.then(function () {
+      if (wanted === item.index && entries[item.index] === item) present(item);
+    });
+  }
+
+  // The picture goes on screen, and with it its name and position.
+  function present(item) {
+    clearTimeout(spinnerTimer);
+    clearTimeout(prefetchTimer);
+    spinner.hidden = true;
+    var next = item.ok ? item.element : null;
+    if (view !== next) {
+      if (view) {
+        view.classList.remove('shown');
+        // A clip leaves the stage; a picture may wait under the cover again.
+        if (view.tagName === 'VIDEO') {
+          view.pause();
+          stage.removeChild(view);
+        }
+      }
+      if (next) {
+        next.classList.add('shown');
+        if (!next.parentNode) stage.insertBefore(next, cover);
+        // The first frame with this picture waits until it is decoded, so
+        // that the name never stands beside another picture; later frames
+        // (zooming) may show it coarse while a finer copy is decoded.
+        if (next.tagName === 'IMG') {
+          next.decoding = 'sync';
+          requestAnimationFrame(function () {
+            requestAnimationFrame(function () { next.decoding = 'async'; });
+          });
+        }
+      }
+      view = next;
+    }
+    current = item.index;
+    zoom = null;
+    layout();
+    problem.hidden = item.ok;
+    if (!item.ok) problem.textContent = text.cannotShow + shownName(current);
+    // (While the overview is open, the bar names the tile chosen there.)
+    if (overview.hidden) label(current);
+    else draw();
+    if (view && view.tagName === 'VIDEO') playClip(view);
+    var around = neighbours(current);
+    keep([current].concat(around));
+    // The neighbours are fetched once this picture has been drawn, so that
+    // decoding them does not hold up its first frame; so are the buttons
+    // the first time.
+    prefetchTimer = setTimeout(function () {
+      loadButtons();
+      for (var i = 0; i < around.length; i++) {
+        if (!isClip(around[i])) entry(around[i]);
+      }
+    }, PREFETCH_DELAY_MS);
     if (playing) schedule();
   }
 
-  // The next picture is fetched once the current one is in, so that it
-  // appears at once when its turn comes.
-  function preloadNext() {
-    if (count < 2) return;
-    preloaded = new Image();
-    preloaded.src = pictureUrl(String(images[wrap(current + 1)]));
+  // A clip plays at once; where the browser allows that only without
+  // sound, it plays muted and its controls turn the sound on.
+  function playClip(clip) {
+    clip.currentTime = 0;
+    var started = clip.play();
+    if (started && started.catch) {
+      started.catch(function () {
+        clip.muted = true;
+        clip.play().catch(function () {});
+      });
+    }
   }
-
-  picture.addEventListener('load', preloadNext);
-  picture.addEventListener('error', function () {
-    if (!picture.getAttribute('src')) return;
-    picture.classList.add('broken');
-    problem.textContent = CANNOT_SHOW + images[current];
-    problem.hidden = false;
-    preloadNext();
-  });
 
   function step(delta) {
-    show(current + delta);
+    show((wanted < 0 ? 0 : wanted) + delta);
   }
 
-  // While playing, every picture stays for the full interval, also one the
-  // user moved to by hand.
+  // ---- The place in the URL: frame.html#5 is the fifth picture.  Moving
+  // replaces the address instead of adding to the history, and a reload
+  // stays where it was.
+
+  function placeInUrl() {
+    var match = /^#([0-9]+)$/.exec(location.hash);
+    var number = match ? Number(match[1]) : 0;
+    return number >= 1 && number <= count ? number - 1 : 0;
+  }
+
+  function rememberPlace(index) {
+    var hash = '#' + (index + 1);
+    if (location.hash === hash) return;
+    try {
+      history.replaceState(history.state, '', hash);
+    } catch (e) {
+      location.replace(hash);
+    }
+  }
+
+  window.addEventListener('hashchange', function () {
+    var index = placeInUrl();
+    if (index !== wanted) show(index);
+  });
+
+  // ---- Fitting and zoom.  A picture is never drawn larger than its own
+  // size unless the reader zooms in; zoomed, it keeps its place under the
+  // pointer or the fingers and cannot be pushed out of the stage.
+
+  var zoom = null;  // { scale, x, y } while zoomed, null while fitted
+  var placed = { scale: 1, x: 0, y: 0 };
+
+  function zoomable() {
+    return !!view && view.tagName === 'IMG';
+  }
+
+  function fitScale(picture) {
+    return Math.min(stage.clientWidth / picture.naturalWidth, stage.clientHeight / picture.naturalHeight, 1);
+  }
+
+  // Sizes and places a picture: zoomed by `at` ({ scale, x, y }), or fitted
+  // and centred without it.  Returns where it went.
+  function place(picture, at) {
+    var width = stage.clientWidth;
+    var height = stage.clientHeight;
+    var scale = at ? at.scale : fitScale(picture);
+    var w = picture.naturalWidth * scale;
+    var h = picture.naturalHeight * scale;
+    var x = w <= width ? (width - w) / 2 : Math.min(0, Math.max(width - w, at ? at.x : 0));
+    var y = h <= height ? (height - h) / 2 : Math.min(0, Math.max(height - h, at ? at.y : 0));
+    picture.style.width = w + 'px';
+    picture.style.height = h + 'px';
+    picture.style.transform = 'translate(' + x + 'px, ' + y + 'px)';
+    return { scale: scale, x: x, y: y };
+  }
+
+  function fit(picture) {
+    place(picture, null);
+  }
+
+  function layout() {
+    stage.classList.toggle('zoomed', !!zoom);
+    if (!zoomable()) return;
+    placed = place(view, zoom);
+    if (zoom) zoom = placed;
+  }
+
+  // Zooms to `scale` keeping the picture point under (px, py) in place;
+  // (ox, oy) is where that point was, when the fingers have moved it.
+  function zoomTo(scale, px, py, ox, oy) {
+    if (!zoomable()) return;
+    var fit = fitScale(view);
+    scale = Math.min(Math.max(scale, fit), Math.max(MAX_ZOOM, fit));
+    if (ox === undefined) { ox = px; oy = py; }
+    if (scale <= fit * 1.001) {
+      zoom = null;
+    } else {
+      zoom = {
+        scale: scale,
+        x: px - (ox - placed.x) * scale / placed.scale,
+        y: py - (oy - placed.y) * scale / placed.scale
+      };
+    }
+    layout();
+  }
+
+  function zoomBy(factor, px, py) {
+    if (px === undefined) { px = stage.clientWidth / 2; py = stage.clientHeight / 2; }
+    zoomTo(placed.scale * factor, px, py);
+  }
+
+  // Fitted <-> actual size; a picture already at its own size doubles.
+  function toggleZoom(px, py) {
+    if (zoom) {
+      zoom = null;
+      layout();
+    } else if (zoomable()) {
+      zoomTo(fitScale(view) < 1 ? 1 : 2, px, py);
+    }
+  }
+
+  function unzoom() {
+    zoom = null;
+    layout();
+  }
+
+  // The stage changes size with the window, and also when the bar floats
+  // over the picture in full screen or wraps in a narrow window.
+  function relayout() {
+    for (var key in entries) {
+      var waiting = entries[key].element;
+      if (waiting !== view && waiting.tagName === 'IMG' && waiting.parentNode) fit(waiting);
+    }
+    layout();
+    if (!overview.hidden) {
+      arrange();
+      reveal(false);
+    }
+  }
+  if (window.ResizeObserver) new ResizeObserver(relayout).observe(stage);
+  else window.addEventListener('resize', relayout);
+
+  // ---- Pointer and touch on the stage.  Fitted: a click on the right half
+  // goes forward and on the left half back, a horizontal swipe turns the
+  // page the way a finger pushes it.  Zoomed: dragging moves the picture.
+  // Everywhere: a double click or double tap zooms, the wheel and two
+  // fingers zoom.  A single click waits for the double-click time, so that
+  // a double click does not turn the page first.
+
+  var pointers = {};   // pointerId -> { x, y } for every pointer down
+  var gesture = null;  // from the first pointer down to the last one up
+  var lastTap = null;
+  var tapTimer = 0;
+
+  function stagePoint(e) {
+    var box = stage.getBoundingClientRect();
+    return { x: e.clientX - box.left, y: e.clientY - box.top };
+  }
+
+  function pointerList() {
+    return Object.keys(pointers).map(function (id) { return pointers[id]; });
+  }
+
+  function pinchFrom(list) {
+    var a = list[0];
+    var b = list[1];
+    return { distance: Math.max(1, Math.hypot(a.x - b.x, a.y - b.y)), x: (a.x + b.x) / 2, y: (a.y + b.y) / 2 };
+  }
+
+  stage.addEventListener('pointerdown', function (e) {
+    if (e.target === view && view.tagName === 'VIDEO') return; // its own controls
+    if (e.pointerType === 'mouse' && e.button !== 0) return;
+    pointers[e.pointerId] = stagePoint(e);
+    try { stage.setPointerCapture(e.pointerId); } catch (error) { /* gone already */ }
+    var list = pointerList();
+    if (list.length === 1) {
+      gesture = { start: list[0], last: list[0], moved: false, pinch: null, pinched: false };
+    } else if (gesture && list.length === 2 && zoomable()) {
+      gesture.pinch = { from: pinchFrom(list), scale: placed.scale };
+      gesture.moved = gesture.pinched = true;
+    }
+  });
+
+  stage.addEventListener('pointermove', function (e) {
+    if (!pointers[e.pointerId] || !gesture) return;
+    var point = stagePoint(e);
+    pointers[e.pointerId] = point;
+    var list = pointerList();
+    if (gesture.pinch && list.length >= 2) {
+      var now = pinchFrom(list);
+      var from = gesture.pinch.from;
+      zoomTo(gesture.pinch.scale * now.distance / from.distance, now.x, now.y, from.x, from.y);
+      gesture.pinch.from = now;
+      gesture.pinch.scale = placed.scale;
+      return;
+    }
+    if (Math.hypot(point.x - gesture.start.x, point.y - gesture.start.y) >= 10) gesture.moved = true;
+    if (zoom && list.length === 1) {
+      zoom.x += point.x - gesture.last.x;
+      zoom.y += point.y - gesture.last.y;
+      stage.classList.add('panning');
+      layout();
+    }
+    gesture.last = point;
+  });
+
+  function pointerEnd(e) {
+    if (!pointers[e.pointerId]) return;
+    delete pointers[e.pointerId];
+    var rest = pointerList();
+    if (!gesture) return;
+    if (rest.length) {
+      // One finger of a pinch lifted: the other goes on moving the picture.
+      if (gesture.pinch) gesture.last = rest[0];
+      gesture.pinch = null;
+      return;
+    }
+    var done = gesture;
+    gesture = null;
+    stage.classList.remove('panning');
+    if (e.type === 'pointercancel') return;
+    var point = stagePoint(e);
+    var dx = point.x - done.start.x;
+    var dy = point.y - done.start.y;
+    if (!done.moved) {
+      tap(point, e.timeStamp);
+    } else if (!zoom && !done.pinched && Math.abs(dx) >= 40 && Math.abs(dx) > Math.abs(dy)) {
+      step(dx < 0 ? 1 : -1);
+    }
+  }
+  stage.addEventListener('pointerup', pointerEnd);
+  stage.addEventListener('pointercancel', pointerEnd);
+
+  function tap(point, time) {
+    clearTimeout(tapTimer);
+    if (lastTap && time - lastTap.time < DOUBLE_CLICK_MS &&
+        Math.hypot(point.x - lastTap.x, point.y - lastTap.y) < DOUBLE_CLICK_PX) {
+      lastTap = null;
+      toggleZoom(point.x, point.y);
+      return;
+    }
+    lastTap = { x: point.x, y: point.y, time: time };
+    if (zoom) return;
+    tapTimer = setTimeout(function () {
+      lastTap = null;
+      step(point.x < stage.clientWidth / 2 ? -1 : 1);
+    }, DOUBLE_CLICK_MS);
+  }
+
+  stage.addEventListener('wheel', function (e) {
+    if (!zoomable()) return;
+    e.preventDefault();
+    var lines = e.deltaMode === 1 ? 16 : e.deltaMode === 2 ? stage.clientHeight : 1;
+    var point = stagePoint(e);
+    zoomBy(Math.exp(-e.deltaY * lines * 0.002), point.x, point.y);
+  }, { passive: false });
+
+  // The button bar: loading a frame holds the page up for a moment, so it
+  // comes after the first picture.
+  function loadButtons() {
+    if (!nav.getAttribute('src')) nav.src = 'nav.html';
+  }
+
+  // ---- Autoplay: each picture stays the interval from when it appears; a
+  // clip stays until it ends.  The line at the foot of the stage shows how
+  // much of the interval has gone.
+
+  var playing = false;
+  var timer = 0;
+  var running = null;
+
   function schedule() {
     clearTimeout(timer);
+    if (running) running.cancel();
+    running = null;
+    progress.hidden = true;
+    if (!playing || wanted !== current) return;
+    if (view && view.tagName === 'VIDEO') {
+      if (view.ended) playClip(view);
+      return;
+    }
     timer = setTimeout(function () { step(1); }, interval);
-  }
-
-  function sendState() {
-    if (!nav.contentWindow) return;
-    nav.contentWindow.postMessage({
-      type: 'state',
-      playing: playing,
-      fullscreen: !!document.fullscreenElement
-    }, '*');
+    progress.hidden = false;
+    if (progress.animate) {
+      running = progress.animate([{ transform: 'scaleX(0)' }, { transform: 'scaleX(1)' }],
+        { duration: interval, easing: 'linear', fill: 'forwards' });
+    }
   }
 
   function setPlaying(on) {
     playing = on && count > 1;
-    clearTimeout(timer);
-    if (playing) schedule();
+    schedule();
     sendState();
   }
 
+  // ---- Full screen, where the browser offers it.  In full screen the bar
+  // and the pointer go away while the mouse rests.
+
   function toggleFullscreen() {
+    if (!canFullscreen) return;
     var done = document.fullscreenElement
       ? document.exitFullscreen()
       : document.documentElement.requestFullscreen();
@@ -107,50 +604,6 @@ var images = new Array(%0:d);
     if (done && done.catch) done.catch(function () {});
   }
 
-  var commands = {
-    prev: function () { step(-1); },
-    next: function () { step(1); },
-    first: function () { show(0); },
-    last: function () { show(count - 1); },
-    play: function () { setPlaying(!playing); },
-    fullscreen: toggleFullscreen
-  };
-
-  var keys = {
-    ArrowLeft: 'prev', ArrowUp: 'prev', PageUp: 'prev', Backspace: 'prev',
-    ArrowRight: 'next', ArrowDown: 'next', PageDown: 'next',
-    Home: 'first', End: 'last',
-    ' ': 'play', p: 'play', P: 'play',
-    f: 'fullscreen', F: 'fullscreen'
-  };
-
-  function run(command) {
-    if (Object.prototype.hasOwnProperty.call(commands, command)) commands[command]();
-  }
-
-  function pressKey(key) {
-    if (!Object.prototype.hasOwnProperty.call(keys, key)) return false;
-    run(keys[key]);
-    return true;
-  }
-
-  document.addEventListener('keydown', function (e) {
-    if (e.ctrlKey || e.altKey || e.metaKey || e.defaultPrevented) return;
-    if (pressKey(e.key)) e.preventDefault();
-  });
-
-  // The button bar in nav.html is another origin: it sends its commands and
-  // keys as messages, and is told the state in return.
-  window.addEventListener('message', function (e) {
-    if (e.source !== nav.contentWindow || !e.data) return;
-    if (e.data.type === 'command') run(e.data.command);
-    else if (e.data.type === 'key') pressKey(e.data.key);
-    else if (e.data.type === 'ready') sendState();
-    else if (e.data.type === 'stir') stir();
-  });
-
-  // In full screen the bar and the pointer go away while the mouse rests.
-  var REST_MS = 3000;
   var restTimer = 0;
   function stir() {
     document.body.classList.remove('resting');
@@ -166,25 +619,287 @@ var images = new Array(%0:d);
     sendState();
   });
 
-  // A click on the right half goes forward and on the left half back; a
-  // horizontal swipe turns the page the way a finger pushes it.
-  var start = null;
-  stage.addEventListener('pointerdown', function (e) {
-    if (e.isPrimary && e.button === 0) start = { x: e.clientX, y: e.clientY, id: e.pointerId };
-  });
-  stage.addEventListener('pointercancel', function () { start = null; });
-  stage.addEventListener('pointerup', function (e) {
-    if (!start || e.pointerId !== start.id) return;
-    var dx = e.clientX - start.x;
-    var dy = e.clientY - start.y;
-    start = null;
-    if (Math.abs(dx) >= 40 && Math.abs(dx) > Math.abs(dy)) {
-      step(dx < 0 ? 1 : -1);
-    } else if (Math.abs(dx) < 10 && Math.abs(dy) < 10) {
-      var box = stage.getBoundingClientRect();
-      step(e.clientX < box.left + box.width / 2 ? -1 : 1);
+  // ---- The overview: every entry as a tile, drawn from the pictures
+  // themselves.  Only the rows near the view are in the document, so that
+  // tens of thousands of entries open at once.  An entry that is no picture
+  // (a folder, a text file, a missing file) is a tile with its name.
+
+  var grid = null;     // { columns, width, height, gap, rows }
+  var tiles = {};      // index -> tile element in the document
+  var named = {};      // indexes known to have no picture
+  var selected = 0;
+  var drawing = 0;
+
+  function arrange() {
+    var em = parseFloat(getComputedStyle(overview).fontSize);
+    var gap = em / 2;
+    var room = overview.clientWidth - gap;
+    var columns = Math.max(1, Math.floor(room / (10 * em + gap)));
+    var width = room / columns - gap;
+    grid = { columns: columns, width: width, height: Math.round(width * 0.75), gap: gap };
+    grid.rows = Math.ceil(count / columns);
+    sheet.style.height = (grid.rows * (grid.height + gap) + gap) + 'px';
+    for (var key in tiles) placeTile(tiles[key], Number(key));
+    draw();
+  }
+
+  function placeTile(tile, index) {
+    var row = Math.floor(index / grid.columns);
+    var column = index %% grid.columns;
+    tile.style.left = (grid.gap + column * (grid.width + grid.gap)) + 'px';
+    tile.style.top = (grid.gap + row * (grid.height + grid.gap)) + 'px';
+    tile.style.width = grid.width + 'px';
+    tile.style.height = grid.height + 'px';
+  }
+
+  function makeTile(index) {
+    var tile = document.createElement('div');
+    tile.className = 'tile';
+    tile.setAttribute('role', 'option');
+    tile.setAttribute('data-index', index);
+    tile.title = shownName(index);
+    var name = document.createElement('span');
+    name.className = 'label';
+    name.textContent = tile.title;
+    tile.appendChild(name);
+    if (named[index]) {
+      tile.classList.add('named');
+    } else {
+      var clip = isClip(index);
+      var picture = document.createElement(clip ? 'video' : 'img');
+      picture.addEventListener('error', function () {
+        if (!tile.parentNode) return; // unloaded as the tile left the page
+        named[index] = true;
+        tile.classList.add('named');
+      });
+      if (clip) {
+        picture.preload = 'metadata';
+        picture.muted = true;
+        var badge = document.createElement('span');
+        badge.className = 'badge';
+        badge.textContent = '\u25B6';
+        tile.appendChild(badge);
+      } else {
+        picture.alt = '';
+        picture.decoding = 'async';
+      }
+      picture.src = pictureUrl(String(images[index]));
+      tile.insertBefore(picture, name);
     }
+    placeTile(tile, index);
+    return tile;
+  }
+
+  function dropTile(tile) {
+    var picture = tile.querySelector('img, video');
+    sheet.removeChild(tile);
+    if (picture) unload(picture);
+  }
+
+  // Puts the tiles of the rows in and near the view into the document and
+  // takes the others out.
+  function draw() {
+    drawing = 0;
+    var rowHeight = grid.height + grid.gap;
+    var firstRow = Math.max(0, Math.floor(overview.scrollTop / rowHeight) - 1);
+    var lastRow = Math.ceil((overview.scrollTop + overview.clientHeight) / rowHeight) + 1;
+    var first = firstRow * grid.columns;
+    var last = Math.min(count, lastRow * grid.columns);
+    for (var key in tiles) {
+      var index = Number(key);
+      if (index < first || index >= last) {
+        dropTile(tiles[key]);
+        delete tiles[key];
+      }
+    }
+    for (var i = first; i < last; i++) {
+      if (!tiles[i]) sheet.appendChild(tiles[i] = makeTile(i));
+      tiles[i].classList.toggle('current', i === current);
+      tiles[i].classList.toggle('selected', i === selected);
+      tiles[i].setAttribute('aria-selected', i === selected);
+    }
+  }
+
+  overview.addEventListener('scroll', function () {
+    if (!drawing) drawing = requestAnimationFrame(draw);
   });
 
-  show(0);
+  // Scrolls so that the selected tile is in view (in the middle: centred).
+  function reveal(centred) {
+    var top = grid.gap + Math.floor(selected / grid.columns) * (grid.height + grid.gap);
+    var height = overview.clientHeight;
+    if (centred) {
+      overview.scrollTop = top - (height - grid.height) / 2;
+    } else if (top < overview.scrollTop) {
+      overview.scrollTop = top - grid.gap;
+    } else if (top + grid.height > overview.scrollTop + height) {
+      overview.scrollTop = top + grid.height + grid.gap - height;
+    }
+  }
+
+  function select(index) {
+    selected = Math.min(Math.max(index, 0), count - 1);
+    reveal(false);
+    draw();
+    label(selected);
+  }
+
+  function openOverview() {
+    if (count === 0) return;
+    overview.hidden = false;
+    selected = current < 0 ? 0 : current;
+    arrange();
+    reveal(true);
+    draw();
+    label(selected);
+    overview.focus();
+  }
+
+  function closeOverview() {
+    overview.hidden = true;
+    for (var key in tiles) dropTile(tiles[key]);
+    tiles = {};
+    if (current >= 0) label(current);
+  }
+
+  function choose(index) {
+    closeOverview();
+    show(index);
+  }
+
+  sheet.addEventListener('click', function (e) {
+    var tile = e.target.closest('.tile');
+    if (tile) choose(Number(tile.getAttribute('data-index')));
+  });
+
+  // Arrows and pages move the selection (a held key keeps moving it);
+  // Enter or Space opens the selected entry, Esc or G closes the overview.
+  // False for a key that means nothing here.
+  function overviewKey(key, repeat) {
+    var page = grid.columns * Math.max(1, Math.floor(overview.clientHeight / (grid.height + grid.gap)));
+    var moves = {
+      ArrowLeft: -1, ArrowRight: 1, ArrowUp: -grid.columns, ArrowDown: grid.columns,
+      PageUp: -page, PageDown: page, Home: -count, End: count
+    };
+    if (moves[key]) {
+      select(selected + moves[key]);
+    } else if (key === 'Enter' || key === ' ') {
+      if (!repeat) choose(selected);
+    } else if (key === 'Escape' || key === 'g' || key === 'G') {
+      if (!repeat) closeOverview();
+    } else {
+      return false;
+    }
+    return true;
+  }
+
+  // ---- The help: every key and gesture, from the texts above.
+
+  function openHelp() {
+    var panel = help.firstElementChild;
+    if (!panel.firstChild) {
+      var title = document.createElement('h2');
+      title.textContent = text.helpTitle;
+      var table = document.createElement('table');
+      text.help.forEach(function (row) {
+        if (row.fullscreen && !canFullscreen) return;
+        var line = table.insertRow();
+        var keys = line.appendChild(document.createElement('th'));
+        row.keys.forEach(function (key) {
+          keys.appendChild(document.createElement('kbd')).textContent = key;
+        });
+        var does = line.insertCell();
+        does.textContent = row.does;
+        if (row.also) does.appendChild(document.createElement('small')).textContent = row.also;
+      });
+      var close = document.createElement('p');
+      close.textContent = text.helpClose;
+      panel.appendChild(title);
+      panel.appendChild(table);
+      panel.appendChild(close);
+      help.setAttribute('aria-label', text.helpTitle);
+    }
+    help.hidden = false;
+  }
+
+  help.addEventListener('click', function () { help.hidden = true; });
+
+  // ---- Commands and keys.  Toggles ignore a held key's repeats.
+
+  var commands = {
+    prev: function () { step(-1); },
+    next: function () { step(1); },
+    first: function () { show(0); },
+    last: function () { show(count - 1); },
+    play: function () { setPlaying(!playing); },
+    fullscreen: toggleFullscreen,
+    overview: function () { if (overview.hidden) openOverview(); else closeOverview(); },
+    help: function () { if (help.hidden) openHelp(); else help.hidden = true; },
+    zoomIn: function () { zoomBy(1.25); },
+    zoomOut: function () { zoomBy(1 / 1.25); },
+    unzoom: unzoom
+  };
+  var TOGGLES = { play: true, fullscreen: true, overview: true, help: true };
+
+  var keys = {
+    ArrowLeft: 'prev', ArrowUp: 'prev', PageUp: 'prev', Backspace: 'prev',
+    ArrowRight: 'next', ArrowDown: 'next', PageDown: 'next',
+    Home: 'first', End: 'last',
+    ' ': 'play', p: 'play', P: 'play',
+    f: 'fullscreen', F: 'fullscreen',
+    g: 'overview', G: 'overview',
+    '?': 'help',
+    '+': 'zoomIn', '=': 'zoomIn', '-': 'zoomOut', '0': 'unzoom', Escape: 'unzoom'
+  };
+
+  function run(command, repeat) {
+    if (!Object.prototype.hasOwnProperty.call(commands, command)) return;
+    if (repeat && TOGGLES[command]) return;
+    commands[command]();
+  }
+
+  // Runs the key's command; false for a key that means nothing here.  The
+  // help and the overview take the keys while they are open (the overview
+  // lets F and ? through).
+  function pressKey(key, repeat) {
+    if (!help.hidden) {
+      if (key !== 'Escape' && key !== '?') return false;
+      if (!repeat) help.hidden = true;
+      return true;
+    }
+    if (!overview.hidden && key !== '?' && key !== 'f' && key !== 'F') return overviewKey(key, repeat);
+    if (!Object.prototype.hasOwnProperty.call(keys, key)) return false;
+    run(keys[key], repeat);
+    return true;
+  }
+
+  document.addEventListener('keydown', function (e) {
+    if (e.ctrlKey || e.altKey || e.metaKey || e.defaultPrevented) return;
+    if (pressKey(e.key, e.repeat)) e.preventDefault();
+  });
+
+  // The button bar in nav.html is another origin: it sends its commands and
+  // keys as messages, and is told the state and its buttons' names.
+  function sendState() {
+    if (!nav.contentWindow) return;
+    nav.contentWindow.postMessage({
+      type: 'state',
+      playing: playing,
+      fullscreen: !!document.fullscreenElement,
+      canFullscreen: canFullscreen,
+      labels: text.labels,
+      language: language
+    }, '*');
+  }
+
+  window.addEventListener('message', function (e) {
+    if (e.source !== nav.contentWindow || !e.data) return;
+    if (e.data.type === 'command') run(e.data.command, false);
+    else if (e.data.type === 'key') pressKey(e.data.key, e.data.repeat);
+    else if (e.data.type === 'ready') sendState();
+    else if (e.data.type === 'stir') stir();
+  });
+
+  show(placeInUrl());
+  if (count === 0) loadButtons();
 })();

@@ -11,7 +11,8 @@ if cmp -s "$dir/package-lock.json" "$installed"; then
 fi
 if ! command -v npm >/dev/null; then
   # Debian ships npm apart from nodejs; some Node.js builds bring their own.
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends npm >/dev/null
+  apt-get update -qq -o DPkg::Lock::Timeout=600
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends -o DPkg::Lock::Timeout=600 npm >/dev/null
 fi
 echo "installing the browser tests' npm packages"
 (cd "$dir" && npm ci --no-audit --no-fund --loglevel=error)

@@ -6,4 +6,4 @@ cd "$(dirname "$0")/../.."
 bash scripts/build.sh >/dev/null
 bash scripts/deps.d/npm.sh
 cd tests/browser
-node --test --test-concurrency=2 chromium.test.mjs firefox.test.mjs
+node --test --test-concurrency=2 engines.test.mjs chromium.test.mjs firefox.test.mjs

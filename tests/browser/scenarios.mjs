@@ -5,20 +5,25 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { after, afterEach, before, describe, it } from 'node:test';
 import { profileDir } from './lib/browsers.mjs';
+import { serve } from './lib/server.mjs';
 import { colour, cp932Bytes, Workshop } from './lib/slideshow.mjs';
 
 const BACKGROUND = [17, 17, 17];
+// The buttons' names for screen readers; the test browsers prefer Japanese.
 const LABEL = {
   prev: '\u524D\u3078',
   next: '\u6B21\u3078',
   play: '\u518D\u751F',
   pause: '\u4E00\u6642\u505C\u6B62',
+  overview: '\u4E00\u89A7',
   fullscreen: '\u5168\u753B\u9762',
   leaveFullscreen: '\u5168\u753B\u9762\u3092\u7D42\u4E86',
 };
 
 // Names a file system allows that mean something in a URL, in HTML or in a
-// script string; the first one also lands in frame.html's title.
+// script string; the first one also lands in frame.html's title.  The last
+// is a character outside the BMP whose second half is \uDC80, the form in
+// which bytes that are not UTF-8 reach the page.
 const HOSTILE = [
   '<img src=x onerror=alert(1)> & <!--<script>.png',
   'a#b.png',
@@ -29,6 +34,7 @@ const HOSTILE = [
   '  spaced  out  .png',
   '\u5915\u713C\u3051 \u306E\u7A7A.png',
   'line\nbreak\ttab.png',
+  '\u{10480} \u{1F600}.png',
 ];
 
 // document.title reads with runs of white space as one space.
@@ -55,36 +61,101 @@ function assertColour(actual, expected, where) {
   assert.ok(off <= 10, `${where}: colour ${actual} is not ${expected}`);
 }
 
+function assertNear(actual, expected, what, within = 2) {
+  assert.ok(Math.abs(actual - expected) <= within, `${what}: ${actual} is not ${expected}`);
+}
+
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
-// What the page shows: counter, name line, title and where the picture area is.
+// What the page shows: counter, name line, title, address, where the
+// picture area and the picture are, and which layers are up.
 function readState(page) {
   return page.evaluate(() => {
-    const box = document.getElementById('stage').getBoundingClientRect();
+    const rect = (e) => {
+      if (!e) return null;
+      const { x, y, width, height } = e.getBoundingClientRect();
+      return { x, y, width, height };
+    };
+    const shown = (id) => !document.getElementById(id).hidden;
     return {
       counter: document.getElementById('counter').textContent,
       name: document.getElementById('name').textContent,
       title: document.title,
+      hash: location.hash,
       fullscreen: document.fullscreenElement !== null,
-      stage: { x: box.x, y: box.y, width: box.width, height: box.height },
+      stage: rect(document.getElementById('stage')),
+      picture: rect(document.querySelector('#stage > .picture.shown')),
+      overview: shown('overview'),
+      help: shown('help'),
+      spinner: shown('spinner'),
     };
   });
 }
 
 // Waits until picture `index` (from 0) of `show` is on screen.
 async function expectPicture(page, show, index) {
-  const { name, colour: want } = show.pictures[index];
+  const { name, shown = name, colour: want } = show.pictures[index];
   const position = `${index + 1} / ${show.pictures.length}`;
   return eventually(async () => {
     const state = await readState(page);
     assert.equal(state.counter, position);
-    assert.equal(state.name, name);
-    assert.equal(state.title, asTitle(`${name} (${position})`));
-    const shot = await page.screenshot();
-    const { x, y, width, height } = state.stage;
-    assertColour(shot.pixel(x + width / 2, y + height / 2), want, 'centre');
+    assert.equal(state.name, shown);
+    assert.equal(state.title, asTitle(`${shown} (${position})`));
+    assert.equal(state.hash, `#${index + 1}`);
+    assertColour(await page.colourAt(...centre(state.stage)), want, 'centre');
     return state;
-  }, `picture ${position} (${JSON.stringify(name)})`);
+  }, `picture ${position} (${JSON.stringify(shown)})`);
+}
+
+// Waits until the bar has a button of that name (the bar comes a moment
+// after the first picture).
+function expectButton(page, name) {
+  return eventually(async () => assert.ok(await page.hasButton(name)), `a button named ${name}`);
+}
+
+// The centre of a rectangle.
+const centre = ({ x, y, width, height }) => [x + width / 2, y + height / 2];
+
+// Keeps, in the page, when the counter changed and to what.
+function logCounter(page) {
+  return page.evaluate(() => {
+    window.counterLog = [];
+    new MutationObserver(() => window.counterLog.push({
+      counter: document.getElementById('counter').textContent,
+      at: performance.now(),
+    })).observe(document.getElementById('counter'), { childList: true, characterData: true, subtree: true });
+  });
+}
+
+// The positions shown since logCounter, each with how long it stayed
+// (the last one: so far).
+async function stays(page) {
+  const log = await page.evaluate(() => [...window.counterLog, { at: performance.now() }]);
+  return log.slice(0, -1).map((e, i) => ({ counter: e.counter, ms: log[i + 1].at - e.at }));
+}
+
+// A short video clip of one colour, recorded by the browser itself.
+function recordClip(page, seconds, [r, g, b]) {
+  return page.evaluate(async ({ seconds, fill }) => {
+    const canvas = Object.assign(document.createElement('canvas'), { width: 160, height: 120 });
+    const draw = canvas.getContext('2d');
+    const recorder = new MediaRecorder(canvas.captureStream(30), { mimeType: 'video/webm' });
+    const parts = [];
+    recorder.ondataavailable = (e) => parts.push(e.data);
+    const stopped = new Promise((resolve) => { recorder.onstop = resolve; });
+    recorder.start();
+    const end = performance.now() + seconds * 1000;
+    for (let frame = 0; performance.now() < end; frame++) {
+      draw.fillStyle = fill;
+      draw.fillRect(0, 0, 160, 120);
+      draw.fillStyle = frame % 2 ? '#000' : '#fff';
+      draw.fillRect(0, 0, 2, 2);
+      await new Promise((resolve) => setTimeout(resolve, 33));
+    }
+    recorder.stop();
+    await stopped;
+    return Array.from(new Uint8Array(await new Blob(parts).arrayBuffer()));
+  }, { seconds, fill: `rgb(${r}, ${g}, ${b})` }).then((bytes) => Buffer.from(bytes));
 }
 
 export function slideshowTests(launch) {
@@ -95,7 +166,8 @@ export function slideshowTests(launch) {
 
   before(async () => {
     browser = await launch(profileDir(workshop.base, 'browser'));
-    show = workshop.make(pictures(['one.png', 'two.png', 'three.png', 'four.png']));
+    // As large as photos, so that they fill the window.
+    show = workshop.make(pictures(['one.png', 'two.png', 'three.png', 'four.png'], [1280, 960]));
   });
   after(async () => {
     await browser?.close();
@@ -108,227 +180,622 @@ export function slideshowTests(launch) {
     assert.deepEqual(problems, [], 'the page had problems');
   });
 
-  async function open(target, query = '') {
-    page = await browser.open(target.url + query);
+  async function open(target, query = '', options = {}) {
+    if (page) {
+      // A second page in one test: the first one's problems count too.
+      assert.deepEqual(page.problems, [], 'the page had problems');
+      await page.close();
+    }
+    page = await browser.open(target.url + query, options);
     return page;
   }
 
-  it('walks through the pictures with the keys and wraps at both ends', async () => {
-    await open(show);
-    await expectPicture(page, show, 0);
-    const steps = [
-      ['ArrowRight', 1], ['PageDown', 2], ['ArrowDown', 3], ['ArrowRight', 0],
-      ['ArrowLeft', 3], ['PageUp', 2], ['ArrowUp', 1], ['End', 3], ['Home', 0], ['Backspace', 3],
-    ];
-    for (const [key, index] of steps) {
-      await page.press(key);
-      await expectPicture(page, show, index);
-    }
-  });
+  // Drops the browser's own report of files the test left out on purpose.
+  function expectMissingFiles() {
+    page.problems.splice(0, Infinity,
+      ...page.problems.filter((p) => !/Failed to load resource: net::ERR_FILE_NOT_FOUND/.test(p)));
+  }
 
-  it('turns pages by buttons, clicks and swipes, and keys work wherever the user clicked', async () => {
-    await open(show);
-    const { stage } = await expectPicture(page, show, 0);
-    const y = stage.y + stage.height / 2;
-    const left = stage.x + stage.width * 0.2;
-    const right = stage.x + stage.width * 0.8;
-
-    await page.clickButton(LABEL.next);
-    await expectPicture(page, show, 1);
-    await page.press('ArrowRight'); // the focus is in the button bar now
-    await expectPicture(page, show, 2);
-    await page.clickButton(LABEL.prev);
-    await expectPicture(page, show, 1);
-
-    await page.click(right, y);
-    await expectPicture(page, show, 2);
-    await page.press('ArrowRight'); // and back on the picture
-    await expectPicture(page, show, 3);
-    await page.click(left, y);
-    await expectPicture(page, show, 2);
-
-    await page.drag([right, y], [left, y + 20]); // a swipe to the left
-    await expectPicture(page, show, 3);
-    await page.drag([left, y], [right, y]);
-    await expectPicture(page, show, 2);
-    await page.swipe([right, y], [left, y - 20]); // and with a finger
-    await expectPicture(page, show, 3);
-    await page.swipe([left, y], [right, y]);
-    await expectPicture(page, show, 2);
-  });
-
-  it('plays and pauses, by key and by button', async () => {
-    await open(show, '?interval=0.5');
-    await expectPicture(page, show, 0);
-    assert.ok(await page.hasButton(LABEL.play));
-    await page.press(' ');
-    for (const index of [1, 2, 3, 0]) await expectPicture(page, show, index);
-    assert.ok(await page.hasButton(LABEL.pause), 'the play button offers to pause');
-    await page.clickButton(LABEL.pause);
-    await eventually(async () => assert.ok(await page.hasButton(LABEL.play)), 'paused');
-    const { counter } = await readState(page);
-    await sleep(1000);
-    assert.equal((await readState(page)).counter, counter, 'paused, yet it moved on');
-
-    await page.clickButton(LABEL.play);
-    await page.press('Home'); // a hand-picked picture while playing, then on it goes
-    await expectPicture(page, show, 0);
-    await expectPicture(page, show, 1);
-  });
-
-  it('goes full screen by the F key and by its button', async () => {
-    await open(show);
-    await expectPicture(page, show, 0);
-    const fullscreen = async (want) =>
-      eventually(async () => assert.equal((await readState(page)).fullscreen, want), `full screen ${want}`);
-    await page.press('f');
-    await fullscreen(true);
-    await eventually(async () => assert.ok(await page.hasButton(LABEL.leaveFullscreen)), 'button label');
-    await page.press('F');
-    await fullscreen(false);
-    await page.clickButton(LABEL.fullscreen);
-    await fullscreen(true);
-    await page.clickButton(LABEL.leaveFullscreen);
-    await fullscreen(false);
-    await page.press('f'); // the focus is still in the button bar
-    await fullscreen(true);
-
-    // While the mouse rests, the bar fades and leaves the picture whole.
-    const barLine = async () => {
-      const { stage } = await readState(page);
-      const bar = await page.evaluate(() => document.getElementById('bar').getBoundingClientRect().y + 26);
-      return (await page.screenshot()).pixel(stage.x + stage.width / 2, bar);
-    };
-    await eventually(async () => assertColour(await barLine(), show.pictures[0].colour, 'bar gone'),
-      'the bar fades', 8000);
-    await page.move(100, 100);
-    await eventually(async () => {
-      const seen = await barLine();
-      assert.ok(seen.some((v, i) => Math.abs(v - show.pictures[0].colour[i]) > 40), `bar back: ${seen}`);
-    }, 'the bar comes back');
-  });
-
-  it('fits each picture to the window without distortion', async () => {
-    const shapes = workshop.make([
-      { name: 'wide.png', size: [400, 100], colour: colour(0) },
-      { name: 'tall.png', size: [90, 360], colour: colour(1) },
-      { name: 'tiny.png', size: [8, 6], colour: colour(2) },
-    ]);
-    await open(shapes);
-    for (let i = 0; i < shapes.pictures.length; i++) {
-      if (i) await page.press('ArrowRight');
-      const { stage } = await expectPicture(page, shapes, i);
-      const [w, h] = shapes.pictures[i].size;
-      const scale = Math.min(stage.width / w, stage.height / h);
-      const shown = { width: w * scale, height: h * scale };
-      const cx = stage.x + stage.width / 2;
-      const cy = stage.y + stage.height / 2;
-      const shot = await page.screenshot();
-      const inside = [[cx - shown.width / 2 + 3, cy], [cx + shown.width / 2 - 3, cy],
-        [cx, cy - shown.height / 2 + 3], [cx, cy + shown.height / 2 - 3]];
-      for (const [x, y] of inside) assertColour(shot.pixel(x, y), shapes.pictures[i].colour, `inside ${x},${y}`);
-      const outside = [[cx - shown.width / 2 - 3, cy], [cx + shown.width / 2 + 3, cy],
-        [cx, cy - shown.height / 2 - 3], [cx, cy + shown.height / 2 + 3]]
-        .filter(([x, y]) => x > stage.x && x < stage.x + stage.width && y > stage.y && y < stage.y + stage.height);
-      for (const [x, y] of outside) assertColour(shot.pixel(x, y), BACKGROUND, `beside ${x},${y}`);
-    }
-  });
-
-  it('has the next picture ready before it is shown', async () => {
-    const own = workshop.make(pictures(['first.png', 'second.png', 'third.png']));
-    await open(own);
-    await expectPicture(page, own, 0);
-    await sleep(500);
-    // Gone from the disk: only a copy fetched in advance can still be shown.
-    fs.rmSync(path.join(own.dir, 'second.png'));
-    await page.press('ArrowRight');
-    await expectPicture(page, own, 1);
-  });
-
-  it('shows and loads pictures under hostile names, and no name injects anything', async () => {
-    const hostile = workshop.make(pictures(HOSTILE));
-    const plain = workshop.make(pictures(['plain.png', ...HOSTILE.slice(1)]));
-    await open(plain);
-    const shape = () => page.evaluate(() => [...document.querySelectorAll('*')].map((e) => e.tagName).join(' '));
-    const expected = await shape();
-    assert.deepEqual(page.problems, []);
-    await page.close();
-    page = null;
-
-    await open(hostile);
-    for (let i = 0; i < HOSTILE.length; i++) {
-      if (i) await page.press('ArrowRight');
-      await expectPicture(page, hostile, i);
-    }
-    assert.equal(await shape(), expected, 'the page has other elements than the template wrote');
-    // The first name in frame.html, read by the browser's own parser.
-    const text = fs.readFileSync(path.join(hostile.dir, 'frame.html'), 'utf8');
-    const parsed = await page.evaluate((html) => {
-      const doc = new DOMParser().parseFromString(html, 'text/html');
-      return { title: doc.title, head: [...doc.head.children].map((e) => e.tagName).join(' ') };
-    }, text);
-    assert.equal(parsed.title, asTitle(HOSTILE[0]));
-    assert.equal(parsed.head, 'META META TITLE LINK STYLE');
-  });
-
-  it('says so when a picture cannot be shown, and goes on with the next', async () => {
-    const own = workshop.make(pictures(['here.png', 'gone & lost.png', 'there.png']));
-    fs.rmSync(path.join(own.dir, 'gone & lost.png'));
-    await open(own);
-    await expectPicture(page, own, 0);
-    await page.press('ArrowRight');
-    await eventually(async () => {
-      const problem = await page.evaluate(() => {
-        const p = document.getElementById('problem');
-        return p.hidden ? null : p.textContent;
-      });
-      assert.ok(problem?.endsWith(': gone & lost.png'), `message ${problem}`);
-      const { stage } = await readState(page);
-      const shot = await page.screenshot();
-      assertColour(shot.pixel(stage.x + stage.width / 2, stage.y + stage.height / 4), BACKGROUND, 'no picture');
-    }, 'the message for the missing picture');
-    await page.press('ArrowRight');
-    await expectPicture(page, own, 2);
-    assert.equal(await page.evaluate(() => document.getElementById('problem').hidden), true);
-    // The browser's own report of the missing file is expected here.
-    page.problems.splice(0, Infinity, ...page.problems.filter((p) => !/Failed to load resource: net::ERR_FILE_NOT_FOUND/.test(p)));
-  });
-
-  it('shows the slideshow when nav.html is opened by mistake', async () => {
-    await open({ ...show, url: show.url.replace(/frame\.html$/, 'nav.html') });
-    await expectPicture(page, show, 0);
-  });
-
-  it('keeps every local file in its own origin, as browsers do for users', async () => {
-    await open(show);
-    await expectPicture(page, show, 0);
-    const reach = await page.evaluate(() => {
-      try {
-        return document.getElementById('nav').contentWindow.document.title;
-      } catch (e) {
-        return e.name;
+  describe('turning pages', () => {
+    it('walks through the pictures with the keys and wraps at both ends', async () => {
+      await open(show);
+      await expectPicture(page, show, 0);
+      const steps = [
+        ['ArrowRight', 1], ['PageDown', 2], ['ArrowDown', 3], ['ArrowRight', 0],
+        ['ArrowLeft', 3], ['PageUp', 2], ['ArrowUp', 1], ['End', 3], ['Home', 0], ['Backspace', 3],
+      ];
+      for (const [key, index] of steps) {
+        await page.press(key);
+        await expectPicture(page, show, index);
       }
     });
-    assert.equal(reach, 'SecurityError');
+
+    it('turns pages by buttons, clicks and swipes, and keys work wherever the user clicked', async () => {
+      await open(show);
+      const { stage } = await expectPicture(page, show, 0);
+      const y = stage.y + stage.height / 2;
+      const left = stage.x + stage.width * 0.2;
+      const right = stage.x + stage.width * 0.8;
+
+      await page.clickButton(LABEL.next);
+      await expectPicture(page, show, 1);
+      await page.press('ArrowRight'); // the focus is in the button bar now
+      await expectPicture(page, show, 2);
+      await page.clickButton(LABEL.prev);
+      await expectPicture(page, show, 1);
+
+      await page.click(right, y);
+      await expectPicture(page, show, 2);
+      await page.press('ArrowRight'); // and back on the picture
+      await expectPicture(page, show, 3);
+      await page.click(left, y);
+      await expectPicture(page, show, 2);
+
+      await page.drag([right, y], [left, y + 20]); // a swipe to the left
+      await expectPicture(page, show, 3);
+      await page.drag([left, y], [right, y]);
+      await expectPicture(page, show, 2);
+      await page.touch([[[right, y], [left, y - 20]]]); // and with a finger
+      await expectPicture(page, show, 3);
+      await page.touch([[[left, y], [right, y]]]);
+      await expectPicture(page, show, 2);
+    });
+
+    it('keeps its place in the address, without a history entry per picture', async () => {
+      await open(show, '#3');
+      await expectPicture(page, show, 2);
+      const entries = await page.evaluate(() => history.length);
+      await page.press('ArrowRight');
+      await expectPicture(page, show, 3);
+      assert.equal(await page.evaluate(() => history.length), entries);
+      assert.ok(page.url().endsWith('/frame.html#4'), page.url());
+      await page.reload();
+      await expectPicture(page, show, 3);
+      // Typed into the address bar: a picture, or the first one for anything else.
+      for (const [hash, index] of [['#2', 1], ['#0', 0], ['#3', 2], ['#5', 0], ['#4', 3], ['#x', 0]]) {
+        await page.evaluate((h) => { location.hash = h; }, hash);
+        await expectPicture(page, show, index);
+      }
+      await open(show, '#99');
+      await expectPicture(page, show, 0);
+    });
   });
 
-  it('shows Japanese names with the Shift_JIS set, from the bytes the Windows program writes', async () => {
-    // Second bytes 0x5C ("\") in the first three names.
-    const names = ['\u8868\u793A.png', '\u30BD\u30FC\u30B9 100%.png', '\u80FD\u66F8\u304D #1.png',
-      '\u5915\u713C\u3051.png'];
-    const sjis = workshop.make(pictures(names), { set: 'shift_jis' });
-    const script = fs.readFileSync(path.join(sjis.dir, 'ss.js'));
-    for (const name of names) {
-      assert.ok(script.includes(cp932Bytes(name)), `ss.js holds ${name} in code page 932`);
-    }
-    await open(sjis);
-    for (let i = 0; i < names.length; i++) {
-      if (i) await page.press('ArrowRight');
-      await expectPicture(page, sjis, i);
-    }
-    assert.equal(await page.evaluate(() => document.characterSet), 'Shift_JIS');
-    const text = new TextDecoder('shift_jis').decode(fs.readFileSync(path.join(sjis.dir, 'frame.html')));
-    const title = await page.evaluate((html) => new DOMParser().parseFromString(html, 'text/html').title, text);
-    assert.equal(title, names[0]);
+  describe('the picture on screen', () => {
+    it('fits each picture to the window without distortion, and never enlarges one', async () => {
+      const shapes = workshop.make([
+        { name: 'wide.png', size: [1920, 480], colour: colour(0) },
+        { name: 'tall.png', size: [300, 1200], colour: colour(1) },
+        { name: 'tiny.png', size: [8, 6], colour: colour(2) },
+      ]);
+      await open(shapes);
+      for (let i = 0; i < shapes.pictures.length; i++) {
+        if (i) await page.press('ArrowRight');
+        const { stage } = await expectPicture(page, shapes, i);
+        const [w, h] = shapes.pictures[i].size;
+        const scale = Math.min(stage.width / w, stage.height / h, 1);
+        const shown = { width: w * scale, height: h * scale };
+        const [cx, cy] = centre(stage);
+        const shot = await page.screenshot();
+        const edge = Math.min(3, shown.width / 4);
+        const inside = [[cx - shown.width / 2 + edge, cy], [cx + shown.width / 2 - edge, cy],
+          [cx, cy - shown.height / 2 + edge], [cx, cy + shown.height / 2 - edge]];
+        for (const [x, y] of inside) assertColour(shot.pixel(x, y), shapes.pictures[i].colour, `inside ${x},${y}`);
+        const outside = [[cx - shown.width / 2 - 3, cy], [cx + shown.width / 2 + 3, cy],
+          [cx, cy - shown.height / 2 - 3], [cx, cy + shown.height / 2 + 3]]
+          .filter(([x, y]) => x > stage.x && x < stage.x + stage.width && y > stage.y && y < stage.y + stage.height);
+        for (const [x, y] of outside) assertColour(shot.pixel(x, y), BACKGROUND, `beside ${x},${y}`);
+      }
+    });
+
+    it('has the next and the previous picture ready before they are shown', async () => {
+      const own = workshop.make(pictures(['first.png', 'second.png', 'third.png', 'fourth.png']));
+      await open(own, '#2');
+      await expectPicture(page, own, 1);
+      await sleep(500);
+      // Gone from the disk: only copies fetched in advance can still be shown.
+      fs.rmSync(path.join(own.dir, 'first.png'));
+      fs.rmSync(path.join(own.dir, 'third.png'));
+      await page.press('ArrowRight');
+      await expectPicture(page, own, 2);
+      await page.press('ArrowLeft');
+      await page.press('ArrowLeft');
+      await expectPicture(page, own, 0);
+    });
+
+    it('names a picture only once it is on screen, with a spinner while it keeps the reader waiting', async () => {
+      const own = workshop.make(pictures(['quick.png', 'next.png', 'slow.png', 'after.png']));
+      const server = await serve(own.dir, { 'slow.png': 3000 });
+      try {
+        await open({ ...own, url: server.url });
+        await expectPicture(page, own, 0);
+        await page.press('ArrowRight');
+        await expectPicture(page, own, 1);
+        await page.press('ArrowRight'); // slow.png has only just been asked for
+        let state = await readState(page);
+        assert.equal(state.counter, '2 / 4');
+        assert.equal(state.spinner, false, 'the spinner comes only after a while');
+        await sleep(700);
+        state = await readState(page);
+        assert.equal(state.counter, '2 / 4');
+        assert.equal(state.name, 'next.png');
+        assert.equal(state.spinner, true, 'the spinner shows');
+        assertColour(await page.colourAt(...centre(state.stage)), own.pictures[1].colour, 'old picture');
+        state = await expectPicture(page, own, 2);
+        assert.equal(state.spinner, false);
+      } finally {
+        await server.close();
+      }
+    });
+
+    it('zooms and pans with the mouse, the wheel and the keys, and turns no page while zoomed', async () => {
+      // 3 x 3 colour blocks, larger than the window.
+      const blocks = [[0, 1, 2], [3, 4, 5], [6, 7, 8]].map((row) => row.map(colour));
+      const own = workshop.make([
+        { name: 'map.png', size: [1600, 1000], blocks, colour: blocks[0][0] },
+        { name: 'plain.png', colour: colour(9) },
+      ]);
+      own.pictures[0].colour = blocks[1][1]; // what the centre shows
+      await open(own);
+      const { stage, picture: fitted } = await expectPicture(page, own, 0);
+      const fit = fitted.width / 1600;
+      assertNear(fit, Math.min(stage.width / 1600, stage.height / 1000), 'fitted scale', 0.01);
+      // The picture point under the pointer, before and after.
+      const under = (box, [x, y]) => [(x - box.x) * (1600 / box.width), (y - box.y) * (1000 / box.height)];
+
+      const p = [stage.x + 250, stage.y + 150];
+      await page.dblclick(...p);
+      let { picture } = await eventually(async () => {
+        const state = await readState(page);
+        assertNear(state.picture.width, 1600, 'actual size');
+        return state;
+      }, 'double-click zooms to actual size');
+      under(picture, p).forEach((v, i) => assertNear(v, under(fitted, p)[i], 'point under the pointer'));
+      const [u, v] = under(picture, p);
+      assertColour(await page.colourAt(...p), blocks[Math.floor((v * 3) / 1000)][Math.floor((u * 3) / 1600)], 'zoomed');
+
+      await page.drag([stage.x + 500, stage.y + 300], [stage.x + 300, stage.y + 200]);
+      const panned = (await readState(page)).picture;
+      assertNear(panned.x, picture.x - 200, 'panned x');
+      assertNear(panned.y, picture.y - 100, 'panned y');
+      await page.click(stage.x + stage.width * 0.8, stage.y + 100);
+      await sleep(500);
+      assert.equal((await readState(page)).counter, '1 / 2', 'a click while zoomed turns no page');
+
+      await page.press('0');
+      assertNear((await readState(page)).picture.width, fitted.width, 'fitted by 0');
+      await page.press('+');
+      assertNear((await readState(page)).picture.width, fitted.width * 1.25, 'zoomed in by +');
+      await page.press('-');
+      assertNear((await readState(page)).picture.width, fitted.width, 'zoomed out by -');
+
+      const q = [stage.x + 700, stage.y + 300];
+      await page.wheel(...q, -300);
+      picture = await eventually(async () => {
+        const state = await readState(page);
+        assert.ok(state.picture.width > fitted.width * 1.2, `wheel zoom ${state.picture.width}`);
+        return state.picture;
+      }, 'the wheel zooms');
+      under(picture, q).forEach((v, i) => assertNear(v, under(fitted, q)[i], 'point under the wheel', 3));
+
+      await page.press('ArrowRight');
+      await expectPicture(page, own, 1);
+      await page.press('ArrowLeft');
+      assertNear((await expectPicture(page, own, 0)).picture.width, fitted.width, 'a new picture is fitted');
+    });
+  });
+
+  describe('overview', () => {
+    it('shows every entry as a tile, names the ones that are no picture, and opens the chosen one', async () => {
+      const own = workshop.make([
+        { name: 'a.png', colour: colour(0) },
+        { name: 'b.png', colour: colour(1) },
+        { name: 'folder', folder: true },
+        { name: 'notes.txt', bytes: Buffer.from('no picture') },
+        { name: 'gone.png', missing: true },
+        { name: 'c d.png', colour: colour(2) },
+        { name: 'e.png', colour: colour(3) },
+      ]);
+      await open(own, '#2');
+      await expectPicture(page, own, 1);
+      await page.press('g');
+      const tiles = () => page.evaluate(() => [...document.querySelectorAll('.tile')].map((t) => {
+        const { x, y, width, height } = t.getBoundingClientRect();
+        return { classes: t.className, text: t.textContent, box: { x, y, width, height } };
+      }));
+      const drawn = await eventually(async () => {
+        const all = await tiles();
+        assert.equal(all.length, 7);
+        assert.deepEqual(all.map((t) => t.classes.includes('named')),
+          [false, false, true, true, true, false, false]);
+        assert.match(all[1].classes, /current/);
+        assert.match(all[1].classes, /selected/);
+        assert.equal(all[3].text, 'notes.txt');
+        const shot = await page.screenshot();
+        for (const [i, c] of [[0, 0], [1, 1], [5, 2], [6, 3]]) assertColour(shot.pixel(...centre(all[i].box)), colour(c), `tile ${i}`);
+        return all;
+      }, 'the tiles');
+      assert.equal((await readState(page)).overview, true);
+
+      await page.press('ArrowRight');
+      await page.press('ArrowDown'); // past the last row: the last tile
+      assert.equal((await readState(page)).name, 'e.png');
+      await page.press('Enter');
+      assert.equal((await expectPicture(page, own, 6)).overview, false);
+
+      await page.clickButton(LABEL.overview);
+      await eventually(async () => assert.equal((await readState(page)).overview, true), 'opened by its button');
+      await page.click(...centre(drawn[5].box));
+      await expectPicture(page, own, 5);
+      await page.press('G');
+      await page.press('Escape');
+      assert.equal((await expectPicture(page, own, 5)).overview, false);
+      expectMissingFiles();
+    });
+
+    it('opens at once on 20,000 entries, with only the rows in view in the page', async () => {
+      const names = ['p0.png', 'p1.png', 'p2.png'];
+      const list = Array.from({ length: 20000 }, (_, i) => names[i % 3]);
+      const big = workshop.make(pictures(names), { list });
+      big.pictures = list.map((name, i) => ({ name, colour: colour(i % 3) }));
+      await open(big, '#15000');
+      await expectPicture(page, big, 14999);
+      const selectedTile = () => page.evaluate(() => {
+        const tile = document.querySelector('.tile.selected');
+        const box = tile.getBoundingClientRect();
+        const view = document.getElementById('overview').getBoundingClientRect();
+        return {
+          index: Number(tile.getAttribute('data-index')),
+          tiles: document.querySelectorAll('.tile').length,
+          inView: box.top >= view.top && box.bottom <= view.bottom,
+          centre: [box.x + box.width / 2, box.y + box.height / 2],
+        };
+      });
+      for (const [key, index] of [['g', 14999], ['End', 19999]]) {
+        await page.press(key);
+        const tile = await eventually(async () => {
+          const seen = await selectedTile();
+          assert.equal(seen.index, index);
+          assert.ok(seen.inView, 'the selected tile is in view');
+          assertColour(await page.colourAt(...seen.centre), colour(index % 3), 'its picture');
+          return seen;
+        }, `tile ${index + 1}`);
+        assert.ok(tile.tiles < 100, `${tile.tiles} tiles in the page`);
+      }
+      await page.press('Enter');
+      await expectPicture(page, big, 19999);
+    });
+  });
+
+  describe('playing', () => {
+    it('plays and pauses, by key and by button', async () => {
+      await open(show, '?interval=0.5');
+      await expectPicture(page, show, 0);
+      await expectButton(page, LABEL.play);
+      await page.press(' ');
+      for (const index of [1, 2, 3, 0]) await expectPicture(page, show, index);
+      await expectButton(page, LABEL.pause); // the play button offers to pause
+      await page.clickButton(LABEL.pause);
+      await expectButton(page, LABEL.play);
+      const { counter } = await readState(page);
+      await sleep(1000);
+      assert.equal((await readState(page)).counter, counter, 'paused, yet it moved on');
+
+      await page.clickButton(LABEL.play);
+      await page.press('Home'); // a hand-picked picture while playing, then on it goes
+      await expectPicture(page, show, 0);
+      await expectPicture(page, show, 1);
+    });
+
+    it('gives each picture its whole time from when it appears, over a slow link', async () => {
+      const own = workshop.make(pictures(['quick.png', 'slow.png', 'after.png']));
+      const server = await serve(own.dir, { 'slow.png': 1500 });
+      try {
+        await open({ ...own, url: server.url }, '?interval=0.5');
+        await expectPicture(page, own, 0);
+        await logCounter(page);
+        await page.press('p');
+        await eventually(async () => {
+          const { progress } = await page.evaluate(() => ({ progress: !document.getElementById('progress').hidden }));
+          assert.ok(progress, 'the progress line shows');
+        }, 'progress');
+        await expectPicture(page, own, 2);
+        const seen = await stays(page);
+        assert.deepEqual(seen.slice(0, 2).map((s) => s.counter), ['2 / 3', '3 / 3'], 'every picture is seen');
+        assert.ok(seen[0].ms >= 450, `the slow picture stayed ${seen[0].ms} ms`);
+      } finally {
+        await server.close();
+      }
+    });
+
+    it('plays video clips in place, and the slideshow waits for a clip to end', async () => {
+      const blank = await browser.open('about:blank');
+      const clip = await recordClip(blank, 1.5, colour(1));
+      await blank.close();
+      const own = workshop.make([
+        { name: 'before.png', colour: colour(0) },
+        { name: 'clip.webm', bytes: clip, colour: colour(1) },
+        { name: 'after.png', colour: colour(2) },
+      ]);
+      await open(own, '?interval=0.3');
+      await expectPicture(page, own, 0);
+      await logCounter(page);
+      await page.press(' ');
+      await expectPicture(page, own, 1);
+      const video = await page.evaluate(() => {
+        const v = document.querySelector('#stage > video');
+        return { controls: v.controls, paused: v.paused };
+      });
+      assert.deepEqual(video, { controls: true, paused: false });
+      await expectPicture(page, own, 2);
+      const seen = await stays(page);
+      assert.deepEqual(seen.slice(0, 2).map((s) => s.counter), ['2 / 3', '3 / 3']);
+      assert.ok(seen[0].ms >= 1200, `the clip stayed ${seen[0].ms} ms`);
+    });
+  });
+
+  describe('keys, help and full screen', () => {
+    it('ignores the repeats of a held toggle key', async () => {
+      await open(show);
+      await expectPicture(page, show, 0);
+      const toggles = [
+        [' ', async () => page.hasButton(LABEL.pause), ' '],
+        ['g', async () => (await readState(page)).overview, 'g'],
+        ['?', async () => (await readState(page)).help, 'Escape'],
+        ['f', async () => (await readState(page)).fullscreen, 'f'],
+      ];
+      for (const [key, isOn, off] of toggles) {
+        // Held: a press and three repeats, an even number of switches.
+        for (let i = 0; i < 4; i++) await page.keyDown(key);
+        await page.keyUp(key);
+        await eventually(async () => assert.ok(await isOn(), `${JSON.stringify(key)} on`), `${key} held`);
+        await sleep(200);
+        assert.ok(await isOn(), `${JSON.stringify(key)} is still on`);
+        await page.press(off);
+        await eventually(async () => assert.ok(!(await isOn()), `${JSON.stringify(off)} off`), `${off} after ${key}`);
+      }
+    });
+
+    it('lists every key and gesture in its help, in Japanese or else in English', async () => {
+      for (const [languages, title, next] of [[null, '\u30AD\u30FC\u3068\u64CD\u4F5C', LABEL.next],
+        [['en-US', 'ja'], 'Keys and gestures', 'Next']]) {
+        await open(show, '', languages ? { languages } : {});
+        await expectPicture(page, show, 0);
+        await expectButton(page, next);
+        await page.press('?');
+        const help = await page.evaluate(() => ({
+          title: document.querySelector('#help h2').textContent,
+          keys: [...document.querySelectorAll('#help th')].map((th) => th.textContent).join(' '),
+        }));
+        assert.equal(help.title, title);
+        for (const key of ['\u2192', '\u2190', 'Home', 'Space', 'G', 'F', '+', '0', '?']) {
+          assert.ok(help.keys.includes(key), `${key} in ${help.keys}`);
+        }
+        await page.press('Escape');
+        assert.equal((await readState(page)).help, false);
+      }
+    });
+
+    it('goes full screen by the F key and by its button', async () => {
+      await open(show);
+      await expectPicture(page, show, 0);
+      const fullscreen = async (want) =>
+        eventually(async () => assert.equal((await readState(page)).fullscreen, want), `full screen ${want}`);
+      await page.press('f');
+      await fullscreen(true);
+      await expectButton(page, LABEL.leaveFullscreen);
+      await page.press('F');
+      await fullscreen(false);
+      await page.clickButton(LABEL.fullscreen);
+      await fullscreen(true);
+      await page.clickButton(LABEL.leaveFullscreen);
+      await fullscreen(false);
+      await page.press('f'); // the focus is still in the button bar
+      await fullscreen(true);
+
+      // While the mouse rests, the bar fades and leaves the picture whole.
+      const barLine = async () => {
+        const { stage } = await readState(page);
+        const bar = await page.evaluate(() => {
+          const box = document.getElementById('bar').getBoundingClientRect();
+          return box.y + box.height / 2;
+        });
+        return page.colourAt(stage.x + stage.width / 2, bar);
+      };
+      await eventually(async () => assertColour(await barLine(), show.pictures[0].colour, 'bar gone'),
+        'the bar fades', 8000);
+      await page.move(100, 100);
+      await eventually(async () => {
+        const seen = await barLine();
+        assert.ok(seen.some((v, i) => Math.abs(v - show.pictures[0].colour[i]) > 40), `bar back: ${seen}`);
+      }, 'the bar comes back');
+    });
+  });
+
+  describe('screens', () => {
+    it('on a phone: swipes, double taps, pinches, no full-screen button without the Fullscreen API', async () => {
+      const phone = workshop.make(pictures(['p1.png', 'p2.png', 'p3.png'], [1200, 900]));
+      await open(phone, '', { viewport: { width: 390, height: 844 }, noFullscreen: true });
+      const { stage, picture: fitted } = await expectPicture(page, phone, 0);
+      await expectButton(page, LABEL.next);
+      assert.equal(await page.hasButton(LABEL.fullscreen), false, 'no full-screen button');
+      const next = await page.buttonBox(LABEL.next);
+      assert.ok(next.x + next.width <= 390 && next.height >= 36, `next button ${JSON.stringify(next)}`);
+      await page.press('f');
+      assert.equal((await readState(page)).fullscreen, false);
+
+      const [cx, cy] = centre(stage);
+      await page.touch([[[cx + 100, cy], [cx - 100, cy]]]);
+      await expectPicture(page, phone, 1);
+      await page.touch([[[cx - 100, cy], [cx + 100, cy]]]);
+      await expectPicture(page, phone, 0);
+
+      const width = async () => (await readState(page)).picture.width;
+      const tap = () => page.touch([[[cx, cy], [cx, cy]]], 0);
+      await tap();
+      await tap();
+      await eventually(async () => assertNear(await width(), 1200, 'double tap: actual size'), 'double tap');
+      const before = (await readState(page)).picture;
+      await page.touch([[[cx, cy], [cx - 100, cy]]]); // moves the zoomed picture
+      await sleep(400);
+      const after = await readState(page);
+      assertNear(after.picture.x, before.x - 100, 'panned by a finger');
+      assert.equal(after.counter, '1 / 3', 'a swipe while zoomed turns no page');
+      await tap();
+      await tap();
+      await eventually(async () => assertNear(await width(), fitted.width, 'fitted again'), 'double tap back');
+
+      await page.touch([[[cx - 40, cy], [cx - 120, cy]], [[cx + 40, cy], [cx + 120, cy]]]);
+      assertNear(await width(), fitted.width * 3, 'pinched open', fitted.width * 0.3);
+      await page.touch([[[cx - 150, cy], [cx - 50, cy]], [[cx + 150, cy], [cx + 50, cy]]]);
+      assertNear(await width(), fitted.width, 'pinched shut');
+      assert.equal((await readState(page)).counter, '1 / 3');
+    });
+
+    it('scales the bar with the screen, from a phone to 3840 x 2160', async () => {
+      const sizes = {};
+      for (const [width, height] of [[390, 844], [960, 640], [3840, 2160]]) {
+        await open(show, '', { viewport: { width, height } });
+        await expectButton(page, LABEL.next);
+        const bar = await page.evaluate(() => ({
+          font: parseFloat(getComputedStyle(document.getElementById('name')).fontSize),
+          top: document.getElementById('bar').getBoundingClientRect().top,
+        }));
+        const button = await page.buttonBox(LABEL.next);
+        assert.ok(button.y >= bar.top && button.y + button.height <= height, `button in the bar ${JSON.stringify(button)}`);
+        sizes[width] = { font: bar.font, button: button.height };
+      }
+      assert.ok(sizes[390].font >= 14, `phone text ${sizes[390].font}px`);
+      assert.ok(sizes[3840].font >= 2 * sizes[960].font - 2, `4K text ${sizes[3840].font}px`);
+      assert.ok(sizes[3840].button >= 2 * sizes[960].button - 4, `4K buttons ${sizes[3840].button}px`);
+    });
+
+    it('shows a centred message and no controls with JavaScript off', async () => {
+      // A sandboxed frame runs no script, as a browser with JavaScript off.
+      fs.writeFileSync(path.join(show.dir, 'nojs.html'), '<!DOCTYPE html><meta charset="utf-8">'
+        + '<style>html, body { margin: 0; height: 100%; background: #111; } iframe { display: block; border: 0; width: 100%; height: 100%; }</style>'
+        + '<iframe sandbox src="frame.html"></iframe>');
+      await open({ url: show.url.replace(/frame\.html$/, 'nojs.html') });
+      await sleep(300);
+      const shot = await page.screenshot();
+      // Everything that is not background: the message, and nothing else.
+      let box = null;
+      for (let y = 0; y < shot.height; y += 2) {
+        for (let x = 0; x < shot.width; x += 2) {
+          if (shot.pixel(x, y).some((v, i) => Math.abs(v - BACKGROUND[i]) > 24)) {
+            box = box ? { left: Math.min(box.left, x), right: Math.max(box.right, x), top: Math.min(box.top, y), bottom: Math.max(box.bottom, y) }
+              : { left: x, right: x, top: y, bottom: y };
+          }
+        }
+      }
+      assert.ok(box, 'a message shows');
+      assertNear((box.left + box.right) / 2, shot.width / 2, 'centred across', 40);
+      assertNear((box.top + box.bottom) / 2, shot.height / 2, 'centred down', 40);
+      assert.ok(box.right - box.left > 200 && box.bottom - box.top < 150, `one message ${JSON.stringify(box)}`);
+      // What the sandbox itself reports.
+      page.problems.splice(0, Infinity, ...page.problems.filter((p) => !/sandbox|allow-scripts/i.test(p)));
+    });
+  });
+
+  describe('names', () => {
+    it('shows and loads pictures under hostile names, and no name injects anything', async () => {
+      const hostile = workshop.make(pictures(HOSTILE));
+      const plain = workshop.make(pictures(['plain.png', ...HOSTILE.slice(1)]));
+      await open(plain);
+      // (The stage holds as many pictures as are loaded at the moment.)
+      const shape = () => page.evaluate(() =>
+        [...document.querySelectorAll('*:not(#stage > img)')].map((e) => e.tagName).join(' '));
+      const expected = await shape();
+      await open(hostile);
+      for (let i = 0; i < HOSTILE.length; i++) {
+        if (i) await page.press('ArrowRight');
+        await expectPicture(page, hostile, i);
+      }
+      assert.equal(await shape(), expected, 'the page has other elements than the template wrote');
+      // The first name in frame.html, read by the browser's own parser.
+      const text = fs.readFileSync(path.join(hostile.dir, 'frame.html'), 'utf8');
+      const parsed = await page.evaluate((html) => {
+        const doc = new DOMParser().parseFromString(html, 'text/html');
+        return { title: doc.title, head: [...doc.head.children].map((e) => e.tagName).join(' ') };
+      }, text);
+      assert.equal(parsed.title, asTitle(HOSTILE[0]));
+      assert.equal(parsed.head, 'META META TITLE LINK STYLE');
+    });
+
+    it('shows and loads a name whose bytes are not UTF-8', async () => {
+      const own = workshop.make([
+        { name: Buffer.from('caf\xE9 \xFF\xFE.png', 'latin1'), shown: 'caf\uFFFD \uFFFD\uFFFD.png', colour: colour(0) },
+        { name: 'caf\u00E9.png', colour: colour(1) },
+      ]);
+      await open(own);
+      await expectPicture(page, own, 0);
+      await page.press('ArrowRight');
+      await expectPicture(page, own, 1);
+      // The bytes as they are in frame.html's title make Firefox say so.
+      page.problems.splice(0, Infinity, ...page.problems.filter((p) => !/byte stream was erroneous/.test(p)));
+    });
+
+    it('says so when a picture cannot be shown, and goes on with the next', async () => {
+      const own = workshop.make(pictures(['here.png', 'gone & lost.png', 'there.png']));
+      fs.rmSync(path.join(own.dir, 'gone & lost.png'));
+      await open(own);
+      await expectPicture(page, own, 0);
+      await page.press('ArrowRight');
+      await eventually(async () => {
+        const problem = await page.evaluate(() => {
+          const p = document.getElementById('problem');
+          return p.hidden ? null : p.textContent;
+        });
+        assert.ok(problem?.endsWith(': gone & lost.png'), `message ${problem}`);
+        const { stage, counter } = await readState(page);
+        assert.equal(counter, '2 / 3');
+        assertColour(await page.colourAt(stage.x + stage.width / 2, stage.y + stage.height / 4), BACKGROUND, 'no picture');
+      }, 'the message for the missing picture');
+      await page.press('ArrowRight');
+      await expectPicture(page, own, 2);
+      assert.equal(await page.evaluate(() => document.getElementById('problem').hidden), true);
+      expectMissingFiles();
+    });
+
+    it('shows Japanese names with the Shift_JIS set, from the bytes the Windows program writes', async () => {
+      // Second bytes 0x5C ("\") in the first three names.
+      const names = ['\u8868\u793A.png', '\u30BD\u30FC\u30B9 100%.png', '\u80FD\u66F8\u304D #1.png',
+        '\u5915\u713C\u3051.png'];
+      const sjis = workshop.make(pictures(names), { set: 'shift_jis' });
+      const script = fs.readFileSync(path.join(sjis.dir, 'ss.js'));
+      for (const name of names) {
+        assert.ok(script.includes(cp932Bytes(name)), `ss.js holds ${name} in code page 932`);
+      }
+      await open(sjis);
+      for (let i = 0; i < names.length; i++) {
+        if (i) await page.press('ArrowRight');
+        await expectPicture(page, sjis, i);
+      }
+      assert.equal(await page.evaluate(() => document.characterSet), 'Shift_JIS');
+      const text = new TextDecoder('shift_jis').decode(fs.readFileSync(path.join(sjis.dir, 'frame.html')));
+      const title = await page.evaluate((html) => new DOMParser().parseFromString(html, 'text/html').title, text);
+      assert.equal(title, names[0]);
+    });
+  });
+
+  describe('pages and origins', () => {
+    it('shows the slideshow when nav.html is opened by mistake', async () => {
+      await open({ ...show, url: show.url.replace(/frame\.html$/, 'nav.html') });
+      await expectPicture(page, show, 0);
+    });
+
+    it('keeps every local file in its own origin, as browsers do for users', async () => {
+      await open(show);
+      await expectPicture(page, show, 0);
+      await expectButton(page, LABEL.next); // nav.html is in
+      const reach = await page.evaluate(() => {
+        try {
+          return document.getElementById('nav').contentWindow.document.title;
+        } catch (e) {
+          return e.name;
+        }
+      });
+      assert.equal(reach, 'SecurityError');
+    });
   });
 }

@@ -1,6 +1,7 @@
 // The two browsers behind one small interface, so that every scenario runs
 // in both: Debian's chromium driven by playwright-core and Debian's
-// firefox-esr driven by puppeteer-core, both headless with fresh profiles.
+// firefox-esr driven by puppeteer-core, both headless with fresh profiles
+// that prefer Japanese, as the slideshow's readers mostly do.
 import fs from 'node:fs';
 import path from 'node:path';
 import { chromium } from 'playwright-core';
@@ -9,7 +10,7 @@ import { decodePng } from './png.mjs';
 
 export const VIEWPORT = { width: 960, height: 640 };
 
-const CHROMIUM_FLAGS = [
+export const CHROMIUM_FLAGS = [
   '--no-sandbox',
   '--disable-gpu',
   '--disable-background-networking',
@@ -19,7 +20,8 @@ const CHROMIUM_FLAGS = [
 ];
 
 // What a page did that a user would count as broken: console errors,
-// uncaught exceptions, dialogs, and requests for anything but local files.
+// uncaught exceptions, dialogs, and requests for anything but local files
+// (or the test's own server on this machine).
 function watch(page, problems) {
   page.on('console', (m) => {
     if (m.type() === 'error') problems.push(`console error: ${m.text()}`);
@@ -30,8 +32,24 @@ function watch(page, problems) {
     d.dismiss().catch(() => {});
   });
   page.on('request', (r) => {
-    if (!/^(file|data|about):/.test(r.url())) problems.push(`request: ${r.url()}`);
+    if (!/^(file|data|about|blob):|^http:\/\/127\.0\.0\.1:/.test(r.url())) problems.push(`request: ${r.url()}`);
   });
+}
+
+// Scripts that run before the page's own: the caller's `scripts`, and
+// what a test browser cannot be set to per page: another preferred
+// language, a browser without the Fullscreen API (as on phones).
+function emulation({ languages, noFullscreen, scripts: own = [] }) {
+  const scripts = [...own];
+  if (languages) {
+    scripts.push(`Object.defineProperty(Navigator.prototype, 'languages', { get: () => ${JSON.stringify(languages)} });
+      Object.defineProperty(Navigator.prototype, 'language', { get: () => ${JSON.stringify(languages[0])} });`);
+  }
+  if (noFullscreen) {
+    scripts.push(`Object.defineProperty(Document.prototype, 'fullscreenEnabled', { get: () => false });
+      delete Element.prototype.requestFullscreen;`);
+  }
+  return scripts;
 }
 
 // A press, a move in steps and a release: the same calls in both drivers.
@@ -42,6 +60,17 @@ async function mouseDrag(page, from, to) {
   await page.mouse.up();
 }
 
+// The one-pixel area at (x, y), for a screenshot of one pixel (much
+// quicker than one of the whole page).
+const pixel = (x, y) => ({ x: Math.floor(x), y: Math.floor(y), width: 1, height: 1 });
+
+// Finger paths ([[from, to], ...], one per finger, moved together in
+// `steps` steps) as the frames of a touch gesture.
+function touchFrames(fingers, steps) {
+  return Array.from({ length: steps + 1 }, (_, i) =>
+    fingers.map(([from, to]) => [0, 1].map((k) => from[k] + (steps ? ((to[k] - from[k]) * i) / steps : 0))));
+}
+
 export async function launchChromium(profile) {
   const context = await chromium.launchPersistentContext(profile, {
     executablePath: process.env.SKIVORA_CHROMIUM || '/usr/bin/chromium',
@@ -50,40 +79,62 @@ export async function launchChromium(profile) {
     viewport: VIEWPORT,
     deviceScaleFactor: 1,
     hasTouch: true,
+    locale: 'ja-JP',
   });
   return {
     name: 'chromium',
     close: () => context.close(),
-    async open(url) {
+    async open(url, options = {}) {
       const page = await context.newPage();
       const problems = [];
       watch(page, problems);
+      for (const script of emulation(options)) await page.addInitScript(script);
+      if (options.viewport) await page.setViewportSize(options.viewport);
       await page.goto(url);
       const nav = () => page.frameLocator('#nav');
+      const button = (name) => nav().getByRole('button', { name, exact: true });
       return {
         problems,
         press: (key) => page.keyboard.press(key),
+        keyDown: (key) => page.keyboard.down(key),
+        keyUp: (key) => page.keyboard.up(key),
         click: (x, y) => page.mouse.click(x, y),
+        dblclick: (x, y) => page.mouse.dblclick(x, y),
         move: (x, y) => page.mouse.move(x, y),
         drag: (from, to) => mouseDrag(page, from, to),
-        // A finger on a touch screen: Chromium's own touch input.
-        async swipe(from, to) {
+        async wheel(x, y, deltaY) {
+          await page.mouse.move(x, y);
+          await page.mouse.wheel(0, deltaY);
+        },
+        // Fingers on a touch screen: Chromium's own touch input.
+        async touch(fingers, steps = 8) {
           const cdp = await context.newCDPSession(page);
-          const touch = (type, points) => cdp.send('Input.dispatchTouchEvent', { type, touchPoints: points });
-          await touch('touchStart', [{ x: from[0], y: from[1] }]);
-          for (let i = 1; i <= 8; i++) {
-            const x = from[0] + ((to[0] - from[0]) * i) / 8;
-            const y = from[1] + ((to[1] - from[1]) * i) / 8;
-            await touch('touchMove', [{ x, y }]);
+          const frames = touchFrames(fingers, steps);
+          const points = (frame) => frame.map(([x, y], id) => ({ x, y, id }));
+          await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: points(frames[0]) });
+          for (const frame of frames.slice(1)) {
+            await cdp.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: points(frame) });
           }
-          await touch('touchEnd', []);
+          await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
           await cdp.detach();
         },
         // Buttons are found by role and accessible name, as a screen reader does.
-        clickButton: (name) => nav().getByRole('button', { name, exact: true }).click(),
-        hasButton: async (name) => (await nav().getByRole('button', { name, exact: true }).count()) === 1,
+        clickButton: (name) => button(name).click(),
+        hasButton: async (name) => (await button(name).count()) === 1 && (await button(name).isVisible()),
+        buttonBox: (name) => button(name).boundingBox(),
+        url: () => page.url(),
+        goto: (target) => page.goto(target),
+        reload: () => page.reload(),
         evaluate: (fn, arg) => page.evaluate(fn, arg),
         screenshot: async () => decodePng(await page.screenshot()),
+        colourAt: async (x, y) => decodePng(await page.screenshot({ clip: pixel(x, y) })).pixel(0, 0),
+        // Tells the page's process that memory is short, as the system
+        // would: what it then gives back was cache.
+        async memoryPressure() {
+          const cdp = await context.newCDPSession(page);
+          await cdp.send('Memory.simulatePressureNotification', { level: 'critical' });
+          await cdp.detach();
+        },
         close: () => page.close(),
       };
     },
@@ -98,40 +149,66 @@ export async function launchFirefox(profile) {
     headless: true,
     userDataDir: profile,
     defaultViewport: VIEWPORT,
-    // The automation profile relaxes this; users have it on.
-    extraPrefsFirefox: { 'security.fileuri.strict_origin_policy': true },
+    extraPrefsFirefox: {
+      // The automation profile relaxes this; users have it on.
+      'security.fileuri.strict_origin_policy': true,
+      'intl.accept_languages': 'ja',
+    },
   });
   return {
     name: 'firefox',
     close: () => browser.close(),
-    async open(url) {
+    async open(url, options = {}) {
       const page = await browser.newPage();
       const problems = [];
       watch(page, problems);
+      for (const script of emulation(options)) await page.evaluateOnNewDocument(script);
+      if (options.viewport) await page.setViewport(options.viewport);
       await page.goto(url);
-      const navFrame = () => {
-        const frame = page.frames().find((f) => f.url().endsWith('/nav.html'));
-        if (!frame) throw new Error('nav.html is not loaded');
-        return frame;
+      const navFrame = async () => {
+        for (const end = Date.now() + 5000; Date.now() < end; await new Promise((r) => setTimeout(r, 50))) {
+          const frame = page.frames().find((f) => f.url().endsWith('/nav.html'));
+          if (frame) return frame;
+        }
+        throw new Error('nav.html is not loaded');
       };
       const button = (name) => `button[aria-label=${JSON.stringify(name)}]`;
       return {
         problems,
         press: (key) => page.keyboard.press(key),
+        keyDown: (key) => page.keyboard.down(key),
+        keyUp: (key) => page.keyboard.up(key),
         click: (x, y) => page.mouse.click(x, y),
+        dblclick: (x, y) => page.mouse.click(x, y, { count: 2 }),
         move: (x, y) => page.mouse.move(x, y),
         drag: (from, to) => mouseDrag(page, from, to),
-        async swipe(from, to) {
-          await page.touchscreen.touchStart(...from);
-          for (let i = 1; i <= 8; i++) {
-            await page.touchscreen.touchMove(from[0] + ((to[0] - from[0]) * i) / 8, from[1] + ((to[1] - from[1]) * i) / 8);
-          }
-          await page.touchscreen.touchEnd();
+        async wheel(x, y, deltaY) {
+          await page.mouse.move(x, y);
+          await page.mouse.wheel({ deltaY });
         },
-        clickButton: (name) => navFrame().click(button(name)),
-        hasButton: async (name) => (await navFrame().$$(button(name))).length === 1,
+        // One finger after the other moves a step: Firefox's touch input
+        // through WebDriver BiDi.
+        async touch(fingers, steps = 8) {
+          const frames = touchFrames(fingers, steps);
+          const touches = [];
+          for (const [x, y] of frames[0]) touches.push(await page.touchscreen.touchStart(x, y));
+          for (const frame of frames.slice(1)) {
+            for (let i = 0; i < touches.length; i++) await touches[i].move(...frame[i]);
+          }
+          for (const t of touches) await t.end();
+        },
+        clickButton: async (name) => (await navFrame()).click(button(name)),
+        async hasButton(name) {
+          const found = await (await navFrame()).$$(button(name));
+          return found.length === 1 && (await found[0].isVisible());
+        },
+        buttonBox: async (name) => (await (await navFrame()).$(button(name)))?.boundingBox(),
+        url: () => page.url(),
+        goto: (target) => page.goto(target),
+        reload: () => page.reload(),
         evaluate: (fn, arg) => page.evaluate(fn, arg),
         screenshot: async () => decodePng(await page.screenshot()),
+        colourAt: async (x, y) => decodePng(await page.screenshot({ clip: pixel(x, y) })).pixel(0, 0),
         close: () => page.close(),
       };
     },

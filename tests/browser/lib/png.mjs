@@ -26,15 +26,24 @@ function chunk(type, data) {
 }
 
 // A width x height picture of one colour [r, g, b].
-export function solidPng(width, height, [r, g, b]) {
+export function solidPng(width, height, colour) {
+  return blocksPng(width, height, [[colour]]);
+}
+
+// A width x height picture cut into equal blocks, blocks[row][column] being
+// each block's colour: a picture whose parts can be told apart on screen.
+export function blocksPng(width, height, blocks) {
   const header = Buffer.alloc(13);
   header.writeUInt32BE(width, 0);
   header.writeUInt32BE(height, 4);
   header[8] = 8; // bits per sample
   header[9] = 2; // RGB
-  const row = Buffer.alloc(1 + width * 3);
-  for (let x = 0; x < width; x++) row.set([r, g, b], 1 + x * 3);
-  const raw = Buffer.concat(Array.from({ length: height }, () => row));
+  const rows = blocks.map((colours) => {
+    const row = Buffer.alloc(1 + width * 3);
+    for (let x = 0; x < width; x++) row.set(colours[Math.floor((x * colours.length) / width)], 1 + x * 3);
+    return row;
+  });
+  const raw = Buffer.concat(Array.from({ length: height }, (_, y) => rows[Math.floor((y * rows.length) / height)]));
   return Buffer.concat([
     SIGNATURE,
     chunk('IHDR', header),

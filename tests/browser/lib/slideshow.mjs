@@ -5,7 +5,7 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
-import { solidPng } from './png.mjs';
+import { blocksPng } from './png.mjs';
 
 export const ROOT = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../../..');
 export const PROGRAM = process.env.SKIVORA_PROGRAM || path.join(ROOT, 'build/bin/skivora');
@@ -43,6 +43,16 @@ export function cp932Bytes(text) {
   return Buffer.from(bytes);
 }
 
+// Runs the program once on arguments given as raw bytes: xargs hands them
+// over unchanged (-x: all of them to one run, or none).
+function runWithBytes(program, args, env, cwd) {
+  execFileSync('xargs', ['-0', '-x', program], {
+    input: Buffer.concat(args.flatMap((a) => [Buffer.from(a), Buffer.from([0])])),
+    env: { ...process.env, ...env },
+    cwd,
+  });
+}
+
 function range(first, last) {
   return Array.from({ length: last - first + 1 }, (_, i) => first + i);
 }
@@ -58,29 +68,32 @@ export class Workshop {
     fs.rmSync(this.base, { recursive: true, force: true });
   }
 
-  // Writes the pictures ({ name, size: [w, h], colour }) into a new folder and
-  // runs the program on them.  With set 'shift_jis' the program sees the names
-  // as code-page-932 bytes and fills the Shift_JIS template set, as the
-  // Windows program does; the pictures stay under their Unicode names, which
-  // is how the browser on Windows finds them.
-  make(pictures, { set = 'utf-8' } = {}) {
+  // Writes the entries into a new folder and runs the program on them (or
+  // on `list`, names in that folder, when given).  An entry is a picture
+  // { name, size: [w, h], colour } or { name, size, blocks } (see blocksPng),
+  // a file { name, bytes } or { name, link: path }, a { name, folder: true }
+  // or a { name, missing: true }.  A name is a string, or a Buffer for bytes that are not UTF-8.
+  // With set 'shift_jis' the program sees the names as code-page-932 bytes
+  // and fills the Shift_JIS template set, as the Windows program does; the
+  // pictures stay under their Unicode names, which is how the browser on
+  // Windows finds them.
+  make(pictures, { set = 'utf-8', list } = {}) {
     const dir = path.join(this.base, `show${++this.serial}`);
     fs.mkdirSync(dir);
+    const at = (name) => (Buffer.isBuffer(name) ? Buffer.concat([Buffer.from(dir + '/'), name]) : path.join(dir, name));
     for (const p of pictures) {
-      const [w, h] = p.size || [64, 48];
-      fs.writeFileSync(path.join(dir, p.name), solidPng(w, h, p.colour));
+      if (p.folder) fs.mkdirSync(at(p.name));
+      else if (p.bytes) fs.writeFileSync(at(p.name), p.bytes);
+      else if (p.link) fs.symlinkSync(p.link, at(p.name));
+      else if (!p.missing) fs.writeFileSync(at(p.name), blocksPng(...(p.size || [64, 48]), p.blocks || [[p.colour]]));
     }
-    if (set === 'utf-8') {
-      execFileSync(PROGRAM, pictures.map((p) => path.join(dir, p.name)), { cwd: dir });
+    if (list) {
+      execFileSync(PROGRAM, list, { cwd: dir });
+    } else if (set === 'utf-8') {
+      runWithBytes(PROGRAM, pictures.map((p) => at(p.name)), {}, dir);
     } else if (set === 'shift_jis') {
       const { program, env } = this.shiftJisProgram();
-      // Arguments as raw bytes: xargs hands them over unchanged.
-      const args = pictures.map((p) => Buffer.concat([Buffer.from(dir + '/'), cp932Bytes(p.name)]));
-      execFileSync('xargs', ['-0', program], {
-        input: Buffer.concat(args.flatMap((a) => [a, Buffer.from([0])])),
-        env: { ...process.env, ...env },
-        cwd: dir,
-      });
+      runWithBytes(program, pictures.map((p) => Buffer.concat([Buffer.from(dir + '/'), cp932Bytes(p.name)])), env, dir);
     } else {
       throw new Error(`no template set ${set}`);
     }

@@ -369,16 +369,17 @@ constexpr size_t kHugePage = size_t{2} << 20;
 
 size_t RoundUp(size_t value, size_t unit) { return (value + unit - 1) / unit * unit; }
 
-// Memory for one folder's listing, in a mapping of its own.  A large listing
-// is given whole huge pages where the system offers them: every page first
-// touched costs a fault, and the names and table of a folder of thousands of
-// files take hundreds of small pages.
+// Memory for one folder's listing.  A large listing is given a mapping of
+// whole huge pages where the system offers them: every page first touched
+// costs a fault, and the names and table of a folder of thousands of files
+// take hundreds of small pages.  A small one comes from the heap, which
+// reuses what earlier listings freed.
 class ListingMemory {
  public:
   ListingMemory() = default;
   ListingMemory(const ListingMemory&) = delete;
   ListingMemory& operator=(const ListingMemory&) = delete;
-  ~ListingMemory() { Unmap(); }
+  ~ListingMemory() { Release(); }
 
   char* Data() const { return data_; }
 
@@ -386,24 +387,28 @@ class ListingMemory {
   // std::bad_alloc when the system has no memory for it.
   void Reserve(size_t size, size_t used) {
     if (size <= capacity_) return;
-    const size_t want = std::max(size, capacity_ * 2);
+    size_t capacity = std::max(size, capacity_ * 2);
+    void* mapping = nullptr;
+    size_t length = 0;
+    char* data;
     // Below this a huge page would cost more to clear than the faults it spares.
-    const bool huge = want >= kHugePage / 4;
-    const size_t capacity = RoundUp(want, huge ? kHugePage : size_t{4096});
-    // A huge page needs an aligned start: one page's worth more is mapped.
-    const size_t length = capacity + (huge ? kHugePage : 0);
-    void* mapping =
-        mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (mapping == MAP_FAILED) throw std::bad_alloc();
-    char* data = static_cast<char*>(mapping);
-    if (huge) {
+    if (capacity < kHugePage / 4) {
+      data = static_cast<char*>(std::malloc(capacity));
+      if (!data) throw std::bad_alloc();
+    } else {
+      // A huge page needs an aligned start: one page's worth more is mapped.
+      capacity = RoundUp(capacity, kHugePage);
+      length = capacity + kHugePage;
+      mapping = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+      if (mapping == MAP_FAILED) throw std::bad_alloc();
+      data = static_cast<char*>(mapping);
       data += (kHugePage - reinterpret_cast<uintptr_t>(data) % kHugePage) % kHugePage;
 #ifdef MADV_HUGEPAGE
       madvise(data, capacity, MADV_HUGEPAGE);  // a hint: without it, small pages
 #endif
     }
     if (used) std::memcpy(data, data_, used);
-    Unmap();
+    Release();
     mapping_ = mapping;
     length_ = length;
     data_ = data;
@@ -411,11 +416,15 @@ class ListingMemory {
   }
 
  private:
-  void Unmap() {
-    if (mapping_) munmap(mapping_, length_);
+  void Release() {
+    if (mapping_) {
+      munmap(mapping_, length_);
+    } else {
+      std::free(data_);
+    }
   }
 
-  void* mapping_ = nullptr;
+  void* mapping_ = nullptr;  // the mapping of a large block, else null
   size_t length_ = 0;
   char* data_ = nullptr;
   size_t capacity_ = 0;

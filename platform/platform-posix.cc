@@ -559,9 +559,10 @@ class TDirectorySearch::Listing {
   // The bytes asked of the system at a time.
   static constexpr size_t kReadSize = 32 * 1024;
 
-  // Reads the folder's entries past "." and "..".  The system's records land
-  // just past the names read so far and are made names in place: a record
-  // is longer than its name and length, so the names never overtake it.
+  // Reads the folder's entries past "." and ".." with Linux's getdents64.
+  // The system's records land just past the names read so far and are made
+  // names in place: a record is longer than its name and length, so the
+  // names never overtake it.
   void ReadNames(int fd) {
     for (;;) {
       const size_t records = RoundUp(used_, 8);

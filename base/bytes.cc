@@ -1,5 +1,7 @@
 #include "base/bytes.h"
 
+#include <bit>
+
 namespace skivora {
 
 LeadBytes& LeadBytes::AddRange(unsigned char first, unsigned char last) {
@@ -24,8 +26,20 @@ size_t NameStart(std::string_view path, const PathRules& rules) {
     // Without lead bytes every byte stands alone: the last separator, read
     // from the end.
     if (rules.separators.size() == 1) {
-      const size_t last = path.rfind(rules.separators[0]);
-      return last == std::string_view::npos ? 0 : last + 1;
+      // A word at a time from the end, to the word that holds one.
+      const char separator = rules.separators[0];
+      size_t end = path.size();
+      for (; end >= 8; end -= 8) {
+        const uint64_t found = word::Has(word::Load(path.data() + end - 8), separator);
+        if (found && std::endian::native == std::endian::little) {
+          // The last byte found is the highest one that is really the separator.
+          const int last = 63 - std::countl_zero(found);
+          return end - 8 + static_cast<size_t>(last / 8) + 1;
+        }
+        if (found) break;
+      }
+      while (end > 0 && path[end - 1] != separator) --end;
+      return end;
     }
     for (size_t i = path.size(); i > 0; --i) {
       if (is_separator(path[i - 1])) return i;

@@ -38,6 +38,20 @@ TEST(PathSplit, LinuxRules) {
   EXPECT_EQ(NamePart("/pics/", linux_rules), "");
 }
 
+// The last separator is found a word at a time from the end: wherever it
+// lies in a word, and whatever separators come before it.
+TEST(PathSplit, LastSeparatorAtEveryPlace) {
+  const PathRules linux_rules{LeadBytes(), "/", '/'};
+  for (size_t size = 0; size <= 20; ++size) {
+    for (size_t last = 0; last <= size; ++last) {
+      std::string path(size, 'a');
+      for (size_t i = 0; i < last; i += 3) path[i] = '/';
+      if (last > 0) path[last - 1] = '/';
+      EXPECT_EQ(NameStart(path, linux_rules), last) << path;
+    }
+  }
+}
+
 TEST(LastCharStart, ReadsFromTheStart) {
   const LeadBytes cp932 = LeadBytes::CodePage932();
   EXPECT_EQ(LastCharStart("", cp932), 0u);

@@ -184,9 +184,11 @@ ProcessCost Run(std::vector<char*>& argv, char* const* env) {
 }
 
 // The whole program in command-line mode without a display, as a shell
-// starts it for *.jpg in a folder of 20,000 pictures, against the floor of
-// starting /bin/true with the same arguments; each round runs both.
-void BM_WholeProcess20k(benchmark::State& state) {
+// starts it for *.jpg in a folder of 20,000 pictures, against starting
+// /bin/true with the same arguments; each round runs both.  The same for the
+// stages of the system work alone, the program's floor
+// (bench/whole_process_floor.cc).
+void BM_WholeProcess20k(benchmark::State& state, std::string program) {
   static testing::TempDir dir;
   static std::vector<std::string> paths = [] {
     std::vector<std::string> made;
@@ -196,17 +198,17 @@ void BM_WholeProcess20k(benchmark::State& state) {
     }
     return made;
   }();
-  std::string program = SKIVORA_PROGRAM, floor = "/bin/true";
+  std::string true_program = "/bin/true";
   std::vector<char*> argv = {program.data()};
   for (std::string& path : paths) argv.push_back(path.data());
   argv.push_back(nullptr);
   std::string path_var = "PATH=/usr/bin:/bin", lang = "LANG=C.UTF-8";
   char* const env[] = {path_var.data(), lang.data(), nullptr};
 
-  ProcessCost program_cost, floor_cost;
+  ProcessCost program_cost, true_cost;
   for (auto _ : state) {
-    argv[0] = floor.data();
-    floor_cost += Run(argv, env);
+    argv[0] = true_program.data();
+    true_cost += Run(argv, env);
     argv[0] = program.data();
     const ProcessCost cost = Run(argv, env);
     program_cost += cost;
@@ -215,13 +217,26 @@ void BM_WholeProcess20k(benchmark::State& state) {
   const auto per_run = [](double seconds) {
     return benchmark::Counter(seconds * 1000, benchmark::Counter::kAvgIterations);
   };
-  state.counters["true_ms"] = per_run(floor_cost.wall);
-  state.counters["ratio"] = program_cost.wall / floor_cost.wall;
+  state.counters["true_ms"] = per_run(true_cost.wall);
+  state.counters["ratio"] = program_cost.wall / true_cost.wall;
   state.counters["cpu_ms"] = per_run(program_cost.cpu);
-  state.counters["true_cpu_ms"] = per_run(floor_cost.cpu);
-  state.counters["cpu_ratio"] = program_cost.cpu / floor_cost.cpu;
+  state.counters["true_cpu_ms"] = per_run(true_cost.cpu);
+  state.counters["cpu_ratio"] = program_cost.cpu / true_cost.cpu;
 }
-BENCHMARK(BM_WholeProcess20k)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2);
+const bool kWholeProcessRegistered = [] {
+  const std::pair<const char*, const char*> programs[] = {{"skivora", SKIVORA_PROGRAM},
+                                                          {"floor_folder", SKIVORA_FLOOR "1"},
+                                                          {"floor_files", SKIVORA_FLOOR "2"},
+                                                          {"floor_arguments", SKIVORA_FLOOR "3"}};
+  for (const auto& [name, program] : programs) {
+    benchmark::RegisterBenchmark((std::string("BM_WholeProcess20k/") + name).c_str(),
+                                 BM_WholeProcess20k, std::string(program))
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->MinTime(2);
+  }
+  return true;
+}();
 #endif
 
 }  // namespace

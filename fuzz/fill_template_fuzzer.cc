@@ -1,6 +1,8 @@
 // Fuzzes the directive parser with the argument lists the generator passes,
 // and checks that a string argument made on demand fills as the same string
-// given whole.
+// given whole.  The input, taken as a file name, also makes an image line,
+// which must be the fill of the line's format, and a script string that no
+// byte ends or breaks.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -9,6 +11,7 @@
 
 #include "base/errors.h"
 #include "slideshow/fill_template.h"
+#include "slideshow/slideshow.h"
 
 namespace {
 
@@ -48,11 +51,36 @@ std::string Outcome(const std::function<std::string()>& fill) {
   }
 }
 
+// Checks the image line of `name` against the fill of its format, and, for
+// names read without lead bytes, that its script string holds no raw `"` and
+// no control byte.
+void CheckImageLine(std::string_view name, int32_t position, const PathRules& rules) {
+  std::string line;
+  AppendImageLine(line, position, name, rules);
+  std::string escaped;
+  AppendScriptString(escaped, name, rules);
+  const Argument args[] = {position, std::string_view(escaped)};
+  if (line != FillTemplate("images[%d] = \"%s\";\r\n", args, rules.lead_bytes)) __builtin_trap();
+  if (!rules.lead_bytes.Empty()) return;
+  for (size_t i = 0; i < escaped.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(escaped[i]);
+    if (byte == '"' || byte < 0x20) __builtin_trap();
+    if (byte == '\\') ++i;  // an escape's backslash and the byte it escapes
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const LeadBytes cp932 = LeadBytes::CodePage932();
   const std::string_view tmpl(reinterpret_cast<const char*>(data), size);
+  static const PathRules linux_rules{LeadBytes(), "/", '/', true};
+  static const PathRules windows_rules{cp932, "\\:", '\\', false};
+  const int32_t position = static_cast<int32_t>(size * 2654435761u);  // of every length
+  static const PathRules single_byte_rules{LeadBytes(), "\\:", '\\', false};
+  for (const PathRules* rules : {&linux_rules, &windows_rules, &single_byte_rules}) {
+    CheckImageLine(tmpl, position, *rules);
+  }
   const Argument frame[] = {std::string_view("a.jpg")};
   const Argument script[] = {int32_t{3}, std::string_view("images[0] = \"a\";\r\n")};
   const Argument line[] = {int32_t{-7}, std::string_view("\x95\x5C%s")};

@@ -18,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "main/character_locale.h"
 #include "main/command_line.h"
 #include "main/error_display.h"
 #include "main/shell_module.h"
@@ -151,13 +152,17 @@ int RunHeadless(std::span<const char* const> arguments) {
 
 int main(int argc, char** argv) {
   using namespace skivora;
-  std::setlocale(LC_ALL, "");
+  // Command-line mode reads only the locale's character set, for its lead
+  // bytes, and none at all when it surely has none; the window takes the
+  // whole locale before it starts.
+  if (MayHaveDoubleByteCharacters(CharacterLocaleName())) std::setlocale(LC_CTYPE, "");
   // Arguments are taken from argv as bytes, whatever their encoding.
   const std::span<const char* const> arguments(argv + (argc > 0), argc > 1 ? argc - 1 : 0);
   if (const auto code = AnswerInformationRequest(arguments)) return *code;
 
   std::string why;
   if (const auto display = AnsweringDisplay()) {
+    std::setlocale(LC_ALL, "");
     if (const auto code = RunWindowShell(argc, argv, *display, why)) return *code;
   }
   if (!arguments.empty()) return RunHeadless(arguments);

@@ -1,6 +1,7 @@
 // The system services on Linux and other POSIX systems.
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -8,10 +9,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <clocale>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <cwchar>
+#include <new>
 #include <unordered_map>
 #include <vector>
 
@@ -361,57 +365,171 @@ const PathRules& SystemPathRules() {
 
 namespace {
 
-uint32_t FoldedHash(std::string_view name) {
-  uint32_t hash = 2166136261u;
-  for (const char c : name) hash = (hash ^ static_cast<unsigned char>(FoldAscii(c))) * 16777619u;
-  return hash;
+constexpr size_t kHugePage = size_t{2} << 20;
+
+size_t RoundUp(size_t value, size_t unit) { return (value + unit - 1) / unit * unit; }
+
+// Memory for one folder's listing.  A large listing is given a mapping of
+// whole huge pages where the system offers them: every page first touched
+// costs a fault, and the names and table of a folder of thousands of files
+// take hundreds of small pages.  A small one comes from the heap, which
+// reuses what earlier listings freed.
+class ListingMemory {
+ public:
+  ListingMemory() = default;
+  ListingMemory(const ListingMemory&) = delete;
+  ListingMemory& operator=(const ListingMemory&) = delete;
+  ~ListingMemory() { Release(); }
+
+  char* Data() const { return data_; }
+
+  // Makes room for `size` bytes, keeping the first `used`.  Raises
+  // std::bad_alloc when the system has no memory for it.
+  void Reserve(size_t size, size_t used) {
+    if (size <= capacity_) return;
+    size_t capacity = std::max(size, capacity_ * 2);
+    void* mapping = nullptr;
+    size_t length = 0;
+    char* data;
+    // Below this a huge page would cost more to clear than the faults it spares.
+    if (capacity < kHugePage / 4) {
+      data = static_cast<char*>(std::malloc(capacity));
+      if (!data) throw std::bad_alloc();
+    } else {
+      // A huge page needs an aligned start: one page's worth more is mapped.
+      capacity = RoundUp(capacity, kHugePage);
+      length = capacity + kHugePage;
+      mapping = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+      if (mapping == MAP_FAILED) throw std::bad_alloc();
+      data = static_cast<char*>(mapping);
+      data += (kHugePage - reinterpret_cast<uintptr_t>(data) % kHugePage) % kHugePage;
+#ifdef MADV_HUGEPAGE
+      madvise(data, capacity, MADV_HUGEPAGE);  // a hint: without it, small pages
+#endif
+    }
+    if (used) std::memcpy(data, data_, used);
+    Release();
+    mapping_ = mapping;
+    length_ = length;
+    data_ = data;
+    capacity_ = capacity;
+  }
+
+ private:
+  void Release() {
+    if (mapping_) {
+      munmap(mapping_, length_);
+    } else {
+      std::free(data_);
+    }
+  }
+
+  void* mapping_ = nullptr;  // the mapping of a large block, else null
+  size_t length_ = 0;
+  char* data_ = nullptr;
+  size_t capacity_ = 0;
+};
+
+// The eight bytes of `w` with their ASCII upper-case letters made lower case,
+// all at once.
+uint64_t FoldAsciiWord(uint64_t w) {
+  using word::kHigh, word::kOnes;
+  const uint64_t low = w & ~kHigh;
+  const uint64_t from_a = low + (0x80 - 'A') * kOnes;       // high bit set from 'A' on
+  const uint64_t after_z = low + (0x80 - 'Z' - 1) * kOnes;  // high bit set after 'Z'
+  const uint64_t upper = from_a & ~after_z & ~w & kHigh;
+  return w | upper >> 2;  // 0x80 >> 2 is the case bit 0x20
 }
 
-bool SameFolded(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return FoldAscii(x) == FoldAscii(y);
-         });
+// A hash of `name` with its ASCII letters folded, taken a word at a time
+// (the last word overlapping the one before).
+uint32_t FoldedHash(std::string_view name) {
+  constexpr uint64_t kMultiplier = 0x9E3779B97F4A7C15u;
+  uint64_t hash = name.size() * kMultiplier;
+  const auto mix = [&hash](uint64_t w) {
+    hash = (hash ^ FoldAsciiWord(w)) * kMultiplier;
+    hash ^= hash >> 29;
+  };
+  if (name.size() < 8) {
+    uint64_t w = 0;
+    for (size_t i = 0; i < name.size(); ++i)
+      w |= uint64_t{static_cast<unsigned char>(name[i])} << 8 * i;
+    mix(w);
+  } else {
+    const char* p = name.data();
+    const char* const last = p + name.size() - 8;
+    for (; p < last; p += 8) mix(word::Load(p));
+    mix(word::Load(last));
+  }
+  return static_cast<uint32_t>((hash * kMultiplier) >> 32);
+}
+
+enum class Likeness { kSame, kLetterCase, kOther };
+
+// How `a` and `b`, of the same size, compare: the same bytes, differing in
+// the letter case of ASCII letters only, or otherwise.
+Likeness Compare(std::string_view a, std::string_view b) {
+  bool same = true;
+  if (a.size() < 8) {
+    for (size_t i = 0; i < a.size(); ++i) {
+      if (a[i] == b[i]) continue;
+      if (FoldAscii(a[i]) != FoldAscii(b[i])) return Likeness::kOther;
+      same = false;
+    }
+  } else {
+    // A word at a time, the last word overlapping the one before.
+    for (size_t at = 0;; at = std::min(at + 8, a.size() - 8)) {
+      const uint64_t x = word::Load(a.data() + at), y = word::Load(b.data() + at);
+      if (x != y) {
+        if (FoldAsciiWord(x) != FoldAsciiWord(y)) return Likeness::kOther;
+        same = false;
+      }
+      if (at == a.size() - 8) break;
+    }
+  }
+  return same ? Likeness::kSame : Likeness::kLetterCase;
 }
 
 }  // namespace
 
-// One folder's entries, read once into one block of bytes (each name after
-// its two-byte length), with one hash table of their letter-case-folded
-// forms; their search order (".", "..", then the names in byte order) is
-// sorted only when a wildcard asks.  Entries are named by their offset in
-// the block.
+// One folder's entries, read once into one block of memory: their names,
+// each after its two-byte length, then one hash table of their
+// letter-case-folded forms.  Their search order (".", "..", then the names
+// in byte order) is sorted only when a wildcard asks.  Entries are named by
+// their offset in the block.
 class TDirectorySearch::Listing {
  public:
   explicit Listing(std::string_view directory) {
     const std::string name(directory.empty() ? "." : directory);
-    DIR* dir = opendir(name.c_str());
-    if (dir == nullptr) return;  // nothing matches in a folder that cannot be read
-    // Room for the names at once where the folder's size tells how much
-    // there may be (each entry takes more than its name in a folder).
+    const Descriptor folder(open(name.c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC));
+    if (!folder.Valid()) return;  // nothing matches in a folder that cannot be read
+    // A folder's size is about what its names take, so most folders are
+    // read without the block growing.
     struct stat st;
-    if (fstat(dirfd(dir), &st) == 0 && st.st_size > 0) {
-      names_.reserve(std::min<size_t>(static_cast<size_t>(st.st_size), size_t{64} << 20));
-    }
+    const size_t expected =
+        fstat(folder.Get(), &st) == 0 && st.st_size > 0
+            ? std::min<size_t>(static_cast<size_t>(st.st_size), size_t{64} << 20)
+            : 0;
+    memory_.Reserve(expected + kReadSize, 0);
     Add(".");
     Add("..");
-    while (const dirent* entry = readdir(dir)) {
-      const std::string_view entry_name = entry->d_name;
-      if (entry_name != "." && entry_name != "..") Add(entry_name);
-    }
-    closedir(dir);
+    ReadNames(folder.Get());
     BuildTable();
   }
 
   // The entry named `pattern`, else the first in byte order whose name
   // differs from it in the letter case of ASCII letters only.
   std::optional<std::string_view> Find(std::string_view pattern) const {
-    if (table_.empty()) return std::nullopt;
-    const size_t mask = table_.size() - 1;
+    if (slots_ == 0) return std::nullopt;
+    const uint32_t* table = Table();
+    const size_t mask = slots_ - 1;
     std::optional<std::string_view> best;
-    for (size_t slot = FoldedHash(pattern) & mask; table_[slot] != 0; slot = (slot + 1) & mask) {
-      const std::string_view name = Name(table_[slot] - 1);
-      if (name == pattern) return name;
-      if (SameFolded(name, pattern) && (!best || name < *best)) best = name;
+    for (size_t slot = FoldedHash(pattern) & mask; table[slot] != 0; slot = (slot + 1) & mask) {
+      const std::string_view name = Name(table[slot] - 1);
+      if (name.size() != pattern.size()) continue;
+      const Likeness likeness = Compare(name, pattern);
+      if (likeness == Likeness::kSame) return name;
+      if (likeness == Likeness::kLetterCase && (!best || name < *best)) best = name;
     }
     return best;
   }
@@ -419,9 +537,10 @@ class TDirectorySearch::Listing {
   // The first entry in search order that `pattern` matches in the letter
   // case as written, else the first that it matches ignoring ASCII case.
   std::optional<std::string_view> FindFirstMatch(std::string_view pattern, const LeadBytes& lead) {
-    if (table_.empty()) return std::nullopt;
+    if (slots_ == 0) return std::nullopt;
     if (order_.empty()) {
-      for (size_t at = 0; at < names_.size(); at += 2 + Name(static_cast<uint32_t>(at)).size()) {
+      order_.reserve(count_);
+      for (size_t at = 0; at < used_; at += 2 + Name(static_cast<uint32_t>(at)).size()) {
         order_.push_back(static_cast<uint32_t>(at));
       }
       // "." and ".." are the first two entries and stay first.
@@ -437,35 +556,77 @@ class TDirectorySearch::Listing {
   }
 
  private:
-  void Add(std::string_view name) {
-    if (names_.size() + name.size() + 2 > UINT32_MAX) return;
-    const auto length = static_cast<uint16_t>(std::min<size_t>(name.size(), UINT16_MAX));
-    names_ += static_cast<char>(length & 0xFF);
-    names_ += static_cast<char>(length >> 8);
-    names_.append(name.substr(0, length));
-    ++count_;
-  }
-  std::string_view Name(uint32_t at) const {
-    const size_t length = static_cast<unsigned char>(names_[at]) |
-                          static_cast<size_t>(static_cast<unsigned char>(names_[at + 1])) << 8;
-    return std::string_view(names_).substr(at + 2, length);
-  }
-  void BuildTable() {
-    size_t size = 16;
-    while (size < count_ + count_ / 2) size *= 2;
-    table_.assign(size, 0);
-    for (size_t at = 0; at < names_.size();) {
-      const std::string_view name = Name(static_cast<uint32_t>(at));
-      size_t slot = FoldedHash(name) & (size - 1);
-      while (table_[slot] != 0) slot = (slot + 1) & (size - 1);
-      table_[slot] = static_cast<uint32_t>(at) + 1;
-      at += 2 + name.size();
+  // The bytes asked of the system at a time.
+  static constexpr size_t kReadSize = 32 * 1024;
+
+  // Reads the folder's entries past "." and ".." with Linux's getdents64.
+  // The system's records land just past the names read so far and are made
+  // names in place: a record is longer than its name and length, so the
+  // names never overtake it.
+  void ReadNames(int fd) {
+    for (;;) {
+      const size_t records = RoundUp(used_, 8);
+      memory_.Reserve(records + kReadSize, used_);
+      char* const data = memory_.Data();
+      const ssize_t n = getdents64(fd, data + records, kReadSize);
+      if (n <= 0) return;  // the end, or a folder that cannot be read further
+      for (size_t at = records; at < records + static_cast<size_t>(n);) {
+        unsigned short record_length;
+        std::memcpy(&record_length, data + at + offsetof(dirent64, d_reclen), sizeof record_length);
+        const char* const entry_name = data + at + offsetof(dirent64, d_name);
+        const std::string_view entry(entry_name, std::strlen(entry_name));
+        at += record_length;
+        if (entry != "." && entry != "..") Add(entry);
+      }
     }
   }
 
-  std::string names_;
-  size_t count_ = 0;
-  std::vector<uint32_t> table_;  // offset + 1 by folded hash, 0 for a free slot
+  // Appends a name after its length.  `name` may lie in the block past the
+  // end of the names.
+  void Add(std::string_view name) {
+    if (used_ + name.size() + 2 > UINT32_MAX) return;
+    char* const at = memory_.Data() + used_;
+    std::memmove(at + 2, name.data(), name.size());
+    at[0] = static_cast<char>(name.size() & 0xFF);
+    at[1] = static_cast<char>(name.size() >> 8);
+    used_ += name.size() + 2;
+    ++count_;
+  }
+
+  std::string_view Name(uint32_t at) const {
+    const char* const data = memory_.Data();
+    const size_t length = static_cast<unsigned char>(data[at]) |
+                          static_cast<size_t>(static_cast<unsigned char>(data[at + 1])) << 8;
+    return std::string_view(data + at + 2, length);
+  }
+
+  // The table lies past the names: offset + 1 by folded hash, 0 for a free slot.
+  size_t TableStart() const { return RoundUp(used_, 64); }
+  const uint32_t* Table() const {
+    return reinterpret_cast<const uint32_t*>(memory_.Data() + TableStart());
+  }
+
+  void BuildTable() {
+    size_t slots = 16;
+    while (slots < count_ + count_ / 2) slots *= 2;
+    const size_t bytes = slots * sizeof(uint32_t);
+    memory_.Reserve(TableStart() + bytes, used_);
+    auto* const table = reinterpret_cast<uint32_t*>(memory_.Data() + TableStart());
+    std::memset(table, 0, bytes);  // the system's records were read there
+    for (size_t at = 0; at < used_;) {
+      const std::string_view name = Name(static_cast<uint32_t>(at));
+      size_t slot = FoldedHash(name) & (slots - 1);
+      while (table[slot] != 0) slot = (slot + 1) & (slots - 1);
+      table[slot] = static_cast<uint32_t>(at) + 1;
+      at += 2 + name.size();
+    }
+    slots_ = slots;
+  }
+
+  ListingMemory memory_;
+  size_t used_ = 0;              // bytes of names
+  size_t count_ = 0;             // names
+  size_t slots_ = 0;             // table slots, 0 while there is no table
   std::vector<uint32_t> order_;  // offsets in search order, once a wildcard asked
 };
 

@@ -9,7 +9,10 @@
 namespace skivora {
 namespace {
 
-constexpr std::string_view kImageLine = "images[%d] = \"%s\";\r\n";
+// An image line is the fill of images[%d] = "%s";CR LF with its position and
+// its name as a script string, written here piece by piece.
+constexpr std::string_view kImageLineStart = "images[", kImageLineMiddle = "] = \"",
+                           kImageLineEnd = "\";\r\n";
 
 unsigned char Byte(std::string_view text, size_t i) { return static_cast<unsigned char>(text[i]); }
 
@@ -113,23 +116,51 @@ class ScriptStringWriter {
   std::vector<bool> escaped_, pairs_;  // by byte, with lead bytes
 };
 
-// True when `name` can go into a script string as it is: printable ASCII
+// True when `name` can go into a script string as it is: ASCII from 0x20 on
 // without `"` and `\`.
 bool IsPlain(std::string_view name) {
-  for (const char c : name) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (IsSpecialAscii(byte) || byte >= 0x80) return false;
-  }
-  return true;
+  return !word::Any(name, 'a', [](uint64_t w) {
+    return word::HasHigh(w) | word::HasBelow(w, 0x20) | word::Has(w, '"') | word::Has(w, '\\');
+  });
 }
 
 // How many bytes a stream is given at a time when a text is made as it is
 // written.
 constexpr size_t kChunk = 32 * 1024;
 
-// The bytes of an image line besides its position and name: the format less
-// its "%d" and "%s".
-constexpr size_t kImageLineFrame = kImageLine.size() - 4;
+// The bytes of an image line besides its position and name.
+constexpr size_t kImageLineFrame =
+    kImageLineStart.size() + kImageLineMiddle.size() + kImageLineEnd.size();
+
+// Writes the decimal digits of `value` as %d does, backwards from `end`;
+// returns where they begin.
+char* WriteDecimal(int32_t value, char* end) {
+  const bool negative = value < 0;
+  uint32_t magnitude = negative ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
+  do {
+    *--end = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  if (negative) *--end = '-';
+  return end;
+}
+
+char* Copy(std::string_view bytes, char* out) { return std::copy(bytes.begin(), bytes.end(), out); }
+
+// Appends the image line of a name already written as a script string.
+void AppendLine(std::string& table, int32_t position, std::string_view script_string) {
+  char digits[16];
+  char* const end = digits + sizeof digits;
+  const std::string_view number(WriteDecimal(position, end), end);
+  const size_t at = table.size();
+  table.resize(at + kImageLineFrame + number.size() + script_string.size());
+  char* out = table.data() + at;
+  out = Copy(kImageLineStart, out);
+  out = Copy(number, out);
+  out = Copy(kImageLineMiddle, out);
+  out = Copy(script_string, out);
+  Copy(kImageLineEnd, out);
+}
 
 size_t DecimalDigits(uint32_t value) {
   size_t digits = 1;
@@ -155,6 +186,7 @@ class ImageTable final : public GeneratedText {
         escaped.clear();
         ScriptStringWriter(escaped, name, rules_).Run();
         name_size = escaped.size();
+        all_plain_ = false;
       }
       size_ += kImageLineFrame + DecimalDigits(position++) + name_size;
     }
@@ -168,7 +200,12 @@ class ImageTable final : public GeneratedText {
     int32_t position = 0;
     for (const char* file : files_) {
       if (count == 0) return;
-      AppendImageLine(chunk, position++, NamePart(file, rules_), rules_);
+      const std::string_view name = NamePart(file, rules_);
+      if (all_plain_) {
+        AppendLine(chunk, position++, name);
+      } else {
+        AppendImageLine(chunk, position++, name, rules_);
+      }
       if (chunk.size() >= kChunk) Pass(chunk, count, sink);
     }
     Pass(chunk, count, sink);
@@ -187,6 +224,7 @@ class ImageTable final : public GeneratedText {
   std::span<const char* const> files_;
   const PathRules& rules_;
   size_t size_ = 0;
+  bool all_plain_ = true;  // no name needs an escape
 };
 
 // Writes the bytes of a fill to a stream, a chunk at a time.
@@ -232,16 +270,20 @@ std::string TemplateFolder(std::string_view program_path, const PathRules& rules
   return folder;
 }
 
+void AppendScriptString(std::string& out, std::string_view name, const PathRules& rules) {
+  if (IsPlain(name)) {
+    out.append(name);
+  } else {
+    ScriptStringWriter(out, name, rules).Run();
+  }
+}
+
 void AppendImageLine(std::string& table, int32_t position, std::string_view name,
                      const PathRules& rules) {
+  if (IsPlain(name)) return AppendLine(table, position, name);
   std::string escaped;
-  if (!IsPlain(name)) {
-    escaped.reserve(name.size() + 16);
-    ScriptStringWriter(escaped, name, rules).Run();
-    name = escaped;
-  }
-  const Argument args[] = {position, name};
-  AppendFilledTemplate(table, kImageLine, args, rules.lead_bytes);
+  ScriptStringWriter(escaped, name, rules).Run();
+  AppendLine(table, position, escaped);
 }
 
 void MakeSlideShow(std::span<const char* const> files, const std::string& template_folder,

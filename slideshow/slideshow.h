@@ -30,8 +30,13 @@ void MakeSlideShow(const TStringList& files, const std::string& template_folder,
 std::string TemplateFolder(std::string_view program_path, const PathRules& rules);
 
 // Appends to `table` the script line that puts `name` in the images array at
-// `position`: images[position] = "name";CR LF.  The name is written as a
-// script string that no byte of it can end or break, read by `rules`:
+// `position`: images[position] = "name";CR LF, the fill of
+// images[%d] = "%s";CR LF with `position` and the name as a script string.
+void AppendImageLine(std::string& table, int32_t position, std::string_view name,
+                     const PathRules& rules);
+
+// Appends `name` as the content of a double-quoted script string that no
+// byte of it can end or break, read by `rules`:
 //  - `"` and `\` are written \" and \\, bytes below 0x20 \xHH;
 //  - with lead bytes, a lead byte and a following byte of 0x40 or above are
 //    one character, copied as they are; a lead byte without one is written
@@ -44,8 +49,7 @@ std::string TemplateFolder(std::string_view program_path, const PathRules& rules
 //  - every other byte (0x7F and above) is copied.
 // So a name the system can store comes out as its own bytes: on Windows
 // every name the system allows does.
-void AppendImageLine(std::string& table, int32_t position, std::string_view name,
-                     const PathRules& rules);
+void AppendScriptString(std::string& out, std::string_view name, const PathRules& rules);
 
 // Whole-file text transfer.  A template larger than the largest filled
 // text is refused with EOutOfMemory before it is read.

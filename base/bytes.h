@@ -47,11 +47,23 @@ struct PathRules {
   bool utf8_pages = false;
 };
 
+// Digits by value, upper-case beyond 9.
+inline constexpr char kDigits[] = "0123456789ABCDEF";
+
 // Appends `byte` as two upper-case hexadecimal digits.
 inline void AppendHexByte(std::string& out, unsigned char byte) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  out += kHex[byte >> 4];
-  out += kHex[byte & 15];
+  out += kDigits[byte >> 4];
+  out += kDigits[byte & 15];
+}
+
+// Writes the digits of `value` in `base` (10 or 16) backwards from `end`;
+// returns where they begin.
+inline char* WriteDigits(uint32_t value, unsigned base, char* end) {
+  do {
+    *--end = kDigits[value % base];
+    value /= base;
+  } while (value != 0);
+  return end;
 }
 
 // Tests on eight bytes at a time, read from memory as one word.  Each is
@@ -122,6 +134,10 @@ size_t LastCharStart(std::string_view text, const LeadBytes& lead);
 
 // The ordered list of paths of one generation.
 using TStringList = std::vector<std::string>;
+
+// Pointers to the strings of `list`, in order, for the functions that take a
+// span of them; valid while `list` is unchanged.
+std::vector<const char*> CStrings(const TStringList& list);
 
 }  // namespace skivora
 

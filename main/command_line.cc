@@ -29,10 +29,7 @@ std::string ResolveFileName(const std::string& argument, TDirectorySearch& searc
 }
 
 void GenerateFromArguments(const std::vector<std::string>& arguments) {
-  std::vector<const char*> typed;
-  typed.reserve(arguments.size());
-  for (const std::string& argument : arguments) typed.push_back(argument.c_str());
-  GenerateFromArguments(std::span<const char* const>(typed));
+  GenerateFromArguments(std::span<const char* const>(CStrings(arguments)));
 }
 
 void GenerateFromArguments(std::span<const char* const> arguments) {
@@ -67,10 +64,7 @@ void MakeSlideShow(std::span<const char* const> files) {
 }
 
 void MakeSlideShow(const TStringList& files) {
-  std::vector<const char*> paths;
-  paths.reserve(files.size());
-  for (const std::string& file : files) paths.push_back(file.c_str());
-  MakeSlideShow(std::span<const char* const>(paths));
+  MakeSlideShow(std::span<const char* const>(CStrings(files)));
 }
 
 }  // namespace skivora

@@ -1,6 +1,9 @@
 #include "main/error_display.h"
 
+#include <cstdio>
 #include <new>
+
+#include "platform/platform.h"
 
 namespace skivora {
 
@@ -42,6 +45,12 @@ std::string ErrorLine(std::string_view display_text) {
   }
   line += '\n';
   return line;
+}
+
+void PrintErrorLine(std::string_view message) {
+  const std::string line = ErrorLine(DisplayText(message, SystemPathRules().lead_bytes));
+  std::fwrite(line.data(), 1, line.size(), stderr);
+  std::fflush(stderr);
 }
 
 }  // namespace skivora

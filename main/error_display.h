@@ -34,6 +34,10 @@ bool RunReportingErrors(const std::function<void()>& work, const ShowError& show
 // template may hold, are written \xHH.
 std::string ErrorLine(std::string_view display_text);
 
+// Writes the standard-error line of `message`, as the error display shows
+// it on this system.
+void PrintErrorLine(std::string_view message);
+
 }  // namespace skivora
 
 #endif  // SKIVORA_MAIN_ERROR_DISPLAY_H_

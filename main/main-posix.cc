@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <clocale>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -108,11 +107,6 @@ std::optional<DisplayKind> AnsweringDisplay() {
   return std::nullopt;
 }
 
-void PrintError(std::string_view message) {
-  const std::string line = ErrorLine(DisplayText(message, SystemPathRules().lead_bytes));
-  std::fwrite(line.data(), 1, line.size(), stderr);
-}
-
 // Runs the program in the window shell.  Returns nothing when the shell
 // cannot run, after saying why in `why`.
 std::optional<int> RunWindowShell(int argc, char** argv, DisplayKind display, std::string& why) {
@@ -142,8 +136,9 @@ std::optional<int> RunWindowShell(int argc, char** argv, DisplayKind display, st
 
 // Command-line mode without a window: each error goes to standard error.
 int RunHeadless(std::span<const char* const> arguments) {
-  const bool ok = RunReportingErrors([&] { GenerateFromArguments(arguments); },
-                                     [](const Exception& error) { PrintError(error.Message()); });
+  const bool ok =
+      RunReportingErrors([&] { GenerateFromArguments(arguments); },
+                         [](const Exception& error) { PrintErrorLine(error.Message()); });
   return ok ? 0 : 1;
 }
 
@@ -167,7 +162,7 @@ int main(int argc, char** argv) {
   }
   if (!arguments.empty()) return RunHeadless(arguments);
   // Interactive mode needs the window.
-  PrintError(why.empty() ? std::string("ディスプレイに接続できないため、ウィンドウを開けません")
-                         : "ウィンドウを開けません (" + why + ")");
+  PrintErrorLine(why.empty() ? std::string("ディスプレイに接続できないため、ウィンドウを開けません")
+                             : "ウィンドウを開けません (" + why + ")");
   return 1;
 }

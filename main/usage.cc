@@ -56,12 +56,15 @@ std::optional<int> AnswerInformationRequest(std::span<const char* const> argumen
   const std::string text = *request == InformationRequest::kUsage
                                ? UsageText(TemplateFolder(ProgramFilePath(), SystemPathRules()))
                                : VersionText();
-  const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
-  if (written && std::fflush(stdout) == 0) return 0;
-  const std::string line =
-      ErrorLine(DisplayText(EWriteError().Message(), SystemPathRules().lead_bytes));
-  std::fwrite(line.data(), 1, line.size(), stderr);
-  return 1;
+  const bool ok = RunReportingErrors(
+      [&] {
+        if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() ||
+            std::fflush(stdout) != 0) {
+          throw EWriteError();
+        }
+      },
+      [](const Exception& error) { PrintErrorLine(error.Message()); });
+  return ok ? 0 : 1;
 }
 
 }  // namespace skivora

@@ -176,13 +176,14 @@ struct TFileStream::Handle {
   std::string target;      // the file replaced: the output, or where its links lead
   std::string temp;        // the temporary file's name, once it has one
   bool replacing = false;  // the content goes to a temporary file
-  bool unnamed = false;    // the temporary file has no name yet
   uint64_t written = 0;    // bytes written, for a stream writing in place
 
   ~Handle() {
     file.Close();
     RemoveTemporary();
   }
+  // The temporary file has no name yet (Commit names it).
+  bool Unnamed() const { return replacing && temp.empty(); }
   void RemoveTemporary() {
     if (!temp.empty()) unlink(temp.c_str());
     temp.clear();
@@ -222,7 +223,6 @@ TFileStream TFileStream::CreateReplacing(const std::string& path) {
     handle->file.Reset(CreateTemporary(handle->target, 0666, &handle->temp));
     if (!handle->file.Valid()) throw EFCreateError(path);
     handle->replacing = true;
-    handle->unnamed = handle->temp.empty();
     return TFileStream(std::move(handle));
   }
 
@@ -245,7 +245,6 @@ TFileStream TFileStream::CreateReplacing(const std::string& path) {
         (void)!fchown(fd, static_cast<uid_t>(-1), st.st_gid);
       if (fchmod(fd, st.st_mode & 07777) != 0) throw EFCreateError(path);
       handle->replacing = true;
-      handle->unnamed = handle->temp.empty();
       return TFileStream(std::move(handle));
     }
     if (errno != EACCES && errno != EPERM) throw EFCreateError(path);
@@ -304,12 +303,11 @@ void TFileStream::Commit() {
     if (!h.file.Close() || !cut) throw EWriteError();
     return;
   }
-  if (h.unnamed) {
+  if (h.Unnamed()) {
     // Named just before the rename: only a kill between the two leaves it.
     const auto name = LinkTemporary(h.file.Get(), h.target);
     if (!name) throw EFCreateError(h.path);
     h.temp = *name;
-    h.unnamed = false;
   }
   if (!h.file.Close()) {
     h.RemoveTemporary();

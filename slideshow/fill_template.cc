@@ -19,16 +19,6 @@ std::string Excerpt(std::string_view directive, const LeadBytes& lead) {
   return std::string(cut.substr(0, cut.find('\0')));
 }
 
-// Decimal or hexadecimal digits of `value`, written backwards from `end`.
-char* WriteDigits(uint32_t value, unsigned base, char* end) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
-  do {
-    *--end = kDigits[value % base];
-    value /= base;
-  } while (value != 0);
-  return end;
-}
-
 class Filler {
  public:
   Filler(FillOutput& out, std::string_view tmpl, std::span<const Argument> args,

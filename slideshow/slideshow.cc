@@ -136,13 +136,10 @@ constexpr size_t kImageLineFrame =
 // returns where they begin.
 char* WriteDecimal(int32_t value, char* end) {
   const bool negative = value < 0;
-  uint32_t magnitude = negative ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
-  do {
-    *--end = static_cast<char>('0' + magnitude % 10);
-    magnitude /= 10;
-  } while (magnitude != 0);
-  if (negative) *--end = '-';
-  return end;
+  char* first = WriteDigits(
+      negative ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value), 10, end);
+  if (negative) *--first = '-';
+  return first;
 }
 
 char* Copy(std::string_view bytes, char* out) { return std::copy(bytes.begin(), bytes.end(), out); }
@@ -315,10 +312,7 @@ void MakeSlideShow(std::span<const char* const> files, const std::string& templa
 
 void MakeSlideShow(const TStringList& files, const std::string& template_folder,
                    const PathRules& rules, DiskInterface& disk) {
-  std::vector<const char*> paths;
-  paths.reserve(files.size());
-  for (const std::string& file : files) paths.push_back(file.c_str());
-  MakeSlideShow(std::span<const char* const>(paths), template_folder, rules, disk);
+  MakeSlideShow(std::span<const char* const>(CStrings(files)), template_folder, rules, disk);
 }
 
 std::string LoadTextFile(const std::string& path, DiskInterface& disk) {

@@ -3,8 +3,6 @@
 #include <QMessageBox>
 #include <QWindow>
 
-#include <cstdio>
-
 #include "main/error_display.h"
 #include "platform/platform.h"
 
@@ -56,11 +54,7 @@ QString ErrorBoxText(const Exception& error) {
 }
 
 void TErrorBox::Show(const Exception& error) {
-  if (command_line_mode_) {
-    const std::string line = ErrorLine(DisplayText(error.Message(), SystemPathRules().lead_bytes));
-    std::fwrite(line.data(), 1, line.size(), stderr);
-    std::fflush(stderr);
-  }
+  if (command_line_mode_) PrintErrorLine(error.Message());
   const MainWindowLowered lowered(main_window_);
   // No parent: the box belongs to the application, not to the main window.
   QMessageBox box(QMessageBox::Critical, QStringLiteral("Skivora"), ErrorBoxText(error),

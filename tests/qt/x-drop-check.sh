@@ -24,15 +24,7 @@ mkdir -p "$sjis" "$work/sub"
 : >"$sjis/a b.jpg"
 : >"$work/写真.jpg"
 
-"$program" 2>"$work/err" &
-pid=$!
-id=$(visible_windows 1 | head -1)
-expect "window shown" "$([ -n "$id" ] && echo yes)" yes
-[ -z "$id" ] && { echo "x drop: $passed passed, $failed failed"; exit 1; }
-frame_of "$id"
-# The middle of the client area, on the root window.
-drop_x=$((frame_x + (frame_w / 2)))
-drop_y=$((frame_y + frame_h - client_h / 2))
+start_drop_target "x drop"
 
 expect "drop accepted as a copy" \
   "$(timeout 10 "$source_program" "$id" "$drop_x" "$drop_y" "$sjis/a b.jpg" "$work/写真.jpg" "$work/sub")" \

@@ -33,14 +33,7 @@ for i in "${!shown[@]}"; do
   touch -d "2020-01-01 00:00:0$i" "$work/pics/${shown[$i]}"
 done
 
-"$program" 2>"$work/err" &
-pid=$!
-id=$(visible_windows 1 | head -1)
-expect "window shown" "$([ -n "$id" ] && echo yes)" yes
-[ -z "$id" ] && { echo "file manager: $passed passed, $failed failed"; exit 1; }
-frame_of "$id"
-drop_x=$((frame_x + (frame_w / 2)))
-drop_y=$((frame_y + frame_h - client_h / 2))
+start_drop_target "file manager"
 
 HOME=$home XDG_CONFIG_HOME=$home/.config XDG_DATA_HOME=$home/.local/share \
   XDG_CACHE_HOME=$home/.cache XDG_RUNTIME_DIR=$home/run GIO_USE_VFS=local NO_AT_BRIDGE=1 \

@@ -47,3 +47,17 @@ await_exit() {
   pid=
 }
 
+# Starts $program with no arguments (standard error to $work/err) and waits
+# for its window: sets pid, id, the frame (frame_of) and drop_x, drop_y, the
+# middle of the client area on the root window.  When no window shows, the
+# check ends there, failed; $1 names it in that last line.
+start_drop_target() {
+  "$program" 2>"$work/err" &
+  pid=$!
+  id=$(visible_windows 1 | head -1)
+  expect "window shown" "$([ -n "$id" ] && echo yes)" yes
+  [ -z "$id" ] && { echo "$1: $passed passed, $failed failed"; exit 1; }
+  frame_of "$id"
+  drop_x=$((frame_x + (frame_w / 2)))
+  drop_y=$((frame_y + frame_h - client_h / 2))
+}

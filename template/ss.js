@@ -27,18 +27,17 @@ var images = new Array(%0:d);
   // Every text the page shows: Japanese, and English for readers whose
   // browser prefers another language.  A help row names its keys, what they
   // do and, smaller, what else does it; rows marked fullscreen are left out
-  // where the browser has no full screen.
+  // where the browser has no full screen.  The buttons' names (labels) also
+  // title the overview and the help.
   var TEXTS = {
     ja: {
       cannotShow: '\u8868\u793A\u3067\u304D\u307E\u305B\u3093: ',
       controls: '\u64CD\u4F5C',
       loading: '\u8AAD\u307F\u8FBC\u307F\u4E2D',
-      overview: '\u4E00\u89A7',
       labels: {
         prev: '\u524D\u3078', next: '\u6B21\u3078', play: '\u518D\u751F', pause: '\u4E00\u6642\u505C\u6B62', overview: '\u4E00\u89A7',
         help: '\u30AD\u30FC\u3068\u64CD\u4F5C', fullscreen: '\u5168\u753B\u9762', leaveFullscreen: '\u5168\u753B\u9762\u3092\u7D42\u4E86'
       },
-      helpTitle: '\u30AD\u30FC\u3068\u64CD\u4F5C',
       help: [
         { keys: ['\u2192', '\u2193', 'Page Down'], does: '\u6B21\u3078', also: '\u53F3\u534A\u5206\u3092\u30AF\u30EA\u30C3\u30AF\u3001\u5DE6\u3078\u30B9\u30EF\u30A4\u30D7' },
         { keys: ['\u2190', '\u2191', 'Page Up', 'Backspace'], does: '\u524D\u3078', also: '\u5DE6\u534A\u5206\u3092\u30AF\u30EA\u30C3\u30AF\u3001\u53F3\u3078\u30B9\u30EF\u30A4\u30D7' },
@@ -56,12 +55,10 @@ var images = new Array(%0:d);
       cannotShow: 'Cannot show: ',
       controls: 'Controls',
       loading: 'Loading',
-      overview: 'Overview',
       labels: {
         prev: 'Previous', next: 'Next', play: 'Play', pause: 'Pause', overview: 'Overview',
         help: 'Keys and gestures', fullscreen: 'Full screen', leaveFullscreen: 'Leave full screen'
       },
-      helpTitle: 'Keys and gestures',
       help: [
         { keys: ['\u2192', '\u2193', 'Page Down'], does: 'Next', also: 'or click the right half, swipe left' },
         { keys: ['\u2190', '\u2191', 'Page Up', 'Backspace'], does: 'Previous', also: 'or click the left half, swipe right' },
@@ -105,7 +102,7 @@ var images = new Array(%0:d);
   bar.hidden = false;
   nav.title = text.controls;
   spinner.setAttribute('aria-label', text.loading);
-  sheet.setAttribute('aria-label', text.overview);
+  sheet.setAttribute('aria-label', text.labels.overview);
   // The bar holds as many buttons as this browser can use.
   nav.style.setProperty('--buttons', canFullscreen ? 6 : 5);
 
@@ -411,8 +408,7 @@ var images = new Array(%0:d);
   // Fitted <-> actual size; a picture already at its own size doubles.
   function toggleZoom(px, py) {
     if (zoom) {
-      zoom = null;
-      layout();
+      unzoom();
     } else if (zoomable()) {
       zoomTo(fitScale(view) < 1 ? 1 : 2, px, py);
     }
@@ -799,7 +795,7 @@ var images = new Array(%0:d);
     var panel = help.firstElementChild;
     if (!panel.firstChild) {
       var title = document.createElement('h2');
-      title.textContent = text.helpTitle;
+      title.textContent = text.labels.help;
       var table = document.createElement('table');
       text.help.forEach(function (row) {
         if (row.fullscreen && !canFullscreen) return;
@@ -817,7 +813,7 @@ var images = new Array(%0:d);
       panel.appendChild(title);
       panel.appendChild(table);
       panel.appendChild(close);
-      help.setAttribute('aria-label', text.helpTitle);
+      help.setAttribute('aria-label', text.labels.help);
     }
     help.hidden = false;
   }

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 
 namespace skivora {
@@ -23,10 +24,14 @@ class TStream {
   // error or at the end of the file.
   virtual size_t Read(char* buffer, size_t count) = 0;
   virtual size_t Write(const char* buffer, size_t count) = 0;
-  // Puts what was written in place of the output.  Raises EWriteError when
-  // the data cannot be flushed and EFCreateError naming the output when it
-  // cannot be replaced.  Destroyed without a commit, a stream leaves the
-  // output as it was.
+  // Ends the new content of an output: it is on the disk, and putting it in
+  // place needs no more room there.  Raises EWriteError when it cannot be.
+  // Until the commit the output is as it was.
+  virtual void Finish() = 0;
+  // Puts what was written in place of the output, finishing it first when
+  // that was not done.  Raises EWriteError when the data cannot be flushed
+  // and EFCreateError naming the output when it cannot be replaced.
+  // Destroyed without a commit, a stream leaves the output as it was.
   virtual void Commit() = 0;
 };
 
@@ -40,6 +45,13 @@ class DiskInterface {
   // Starts a new content for `path`, which Commit() puts in place.  Raises
   // EFCreateError naming `path` when the output cannot be created.
   virtual std::unique_ptr<TStream> CreateReplacing(const std::string& path) = 0;
+  // Puts finished outputs in place together, in order: whatever can fail
+  // before an output is replaced is done for all of them first, so a failure
+  // there replaces none.  The system's files keep the moments between the
+  // first and the last replacement as few as they can.
+  virtual void CommitAll(std::span<TStream* const> outputs) {
+    for (TStream* output : outputs) output->Commit();
+  }
 };
 
 }  // namespace skivora

@@ -121,7 +121,8 @@ TEST_F(ProgramTest, ErrorsGoToStandardErrorAsOneLineWithExitCodeOne) {
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err, "skivora: ファイル " + dir_ / "bin/template/ss.js" + " は開けません.\n");
-  EXPECT_TRUE(Exists(dir_ / "pics/frame.html"));
+  // A failed run replaces no output, nor leaves the new ones it made.
+  EXPECT_TRUE(testing::Names(dir_ / "pics").empty());
 
   r = Run({dir_ / "no/such/folder/a.jpg"});
   EXPECT_EQ(r.exit_code, 1);

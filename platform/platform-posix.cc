@@ -1,12 +1,17 @@
 // The system services on Linux and other POSIX systems.
 #include <dirent.h>
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <cerrno>
 #include <clocale>
 #include <cstddef>
@@ -91,69 +96,187 @@ std::optional<std::string> FollowLinks(const std::string& path, struct stat* st,
   return std::nullopt;
 }
 
-// Six letters for a temporary name, different from call to call.
-std::string TemporarySuffix() {
-  static unsigned counter = 0;
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  uint32_t bits = static_cast<uint32_t>(now.tv_nsec) ^ (static_cast<uint32_t>(getpid()) << 12) ^
-                  (++counter * 0x9E3779B9u);
-  static constexpr char kLetters[] =
-      "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-  std::string suffix(6, '\0');
-  for (char& c : suffix) {
-    c = kLetters[bits % 62];
-    bits = bits / 62 + (bits << 27);
+// ---- Stop signals ----
+
+// What a stop signal (hang-up, interrupt, terminate) undoes before the
+// program ends as killed by it: the temporary files that have names, and
+// outputs lengthened to make room for a new content.  The handler may run on
+// any thread, so each entry is published whole, by its state, and withdrawn
+// before what it names is let go.
+constexpr int kStopSignals[] = {SIGHUP, SIGINT, SIGTERM};
+
+struct Undo {
+  enum State : int { kFree, kFilling, kRemove, kCutBack };
+  std::atomic<int> state{kFree};
+  int folder = -1;     // kRemove: the folder of the file `name`
+  char name[32] = {};  // kRemove: a temporary file's name
+  int file = -1;       // kCutBack: the output
+  off_t size = 0;      // kCutBack: its size before
+};
+static_assert(std::atomic<int>::is_always_lock_free);
+
+constexpr int kUndoSlots = 64;
+Undo g_undo[kUndoSlots];
+
+extern "C" void UndoAndStop(int signal_number) {
+  for (Undo& undo : g_undo) {
+    switch (undo.state.load(std::memory_order_acquire)) {
+      case Undo::kRemove:
+        unlinkat(undo.folder, undo.name, 0);
+        break;
+      case Undo::kCutBack:
+        (void)!ftruncate(undo.file, undo.size);
+        break;
+    }
   }
-  return suffix;
+  // The handler was reset to the default on entry, and the signal is not
+  // held while it runs: raised again, it ends the program.
+  raise(signal_number);
 }
 
-// Makes a new name beside `target` with `make(name)`, which returns false
-// with errno EEXIST while the name is taken; the name is hidden and carries
-// the output's name.  Returns the name, or nothing with errno set.
-template <typename Make>
-std::optional<std::string> WithTemporaryName(const std::string& target, Make make) {
-  const std::string folder = FolderOf(target);
-  // Short enough for any file system: the output's name is cut.
-  const std::string stem = folder + "." + target.substr(folder.size(), 200) + ".";
-  for (int attempt = 0; attempt < 1000; ++attempt) {
-    std::string name = stem + TemporarySuffix();
-    if (make(name)) return name;
-    if (errno != EEXIST) return std::nullopt;
+// Takes the stop signals where they would end the program anyway; those a
+// caller set to be ignored or handled stay so.
+void CatchStopSignals() {
+  static const bool caught = [] {
+    for (const int signal_number : kStopSignals) {
+      struct sigaction old {};
+      if (sigaction(signal_number, nullptr, &old) != 0 || old.sa_handler != SIG_DFL) continue;
+      struct sigaction action {};
+      action.sa_handler = UndoAndStop;
+      action.sa_flags = SA_RESETHAND | SA_NODEFER;
+      sigemptyset(&action.sa_mask);
+      for (const int other : kStopSignals) {
+        if (other != signal_number) sigaddset(&action.sa_mask, other);
+      }
+      sigaction(signal_number, &action, nullptr);
+    }
+    return true;
+  }();
+  (void)caught;
+}
+
+// Holds the stop signals off this thread for its lifetime.
+class StopSignalsHeld {
+ public:
+  StopSignalsHeld() {
+    sigset_t stop;
+    sigemptyset(&stop);
+    for (const int signal_number : kStopSignals) sigaddset(&stop, signal_number);
+    pthread_sigmask(SIG_BLOCK, &stop, &old_);
   }
-  return std::nullopt;
+  ~StopSignalsHeld() { pthread_sigmask(SIG_SETMASK, &old_, nullptr); }
+  StopSignalsHeld(const StopSignalsHeld&) = delete;
+  StopSignalsHeld& operator=(const StopSignalsHeld&) = delete;
+
+ private:
+  sigset_t old_;
+};
+
+// One entry of what a stop signal undoes, withdrawn when destroyed.  With no
+// free entry left nothing is undone for it: a temporary file that a later
+// run removes, or an output the stop leaves longer.
+class UndoEntry {
+ public:
+  UndoEntry() = default;
+  ~UndoEntry() { Withdraw(); }
+  UndoEntry(const UndoEntry&) = delete;
+  UndoEntry& operator=(const UndoEntry&) = delete;
+
+  void Remove(int folder, const char* name) {
+    Publish(
+        [&](Undo& undo) {
+          undo.folder = folder;
+          std::snprintf(undo.name, sizeof undo.name, "%s", name);
+        },
+        Undo::kRemove);
+  }
+  void CutBack(int file, off_t size) {
+    Publish(
+        [&](Undo& undo) {
+          undo.file = file;
+          undo.size = size;
+        },
+        Undo::kCutBack);
+  }
+  void Withdraw() {
+    if (undo_) undo_->state.store(Undo::kFree, std::memory_order_release);
+    undo_ = nullptr;
+  }
+
+ private:
+  template <typename Fill>
+  void Publish(Fill fill, Undo::State state) {
+    Withdraw();
+    CatchStopSignals();
+    for (Undo& undo : g_undo) {
+      // Taken while it is filled in, in a state the handler passes over.
+      int expected = Undo::kFree;
+      if (!undo.state.compare_exchange_strong(expected, Undo::kFilling,
+                                              std::memory_order_acquire)) {
+        continue;
+      }
+      fill(undo);
+      undo.state.store(state, std::memory_order_release);
+      undo_ = &undo;
+      return;
+    }
+  }
+
+  Undo* undo_ = nullptr;
+};
+
+// ---- Temporary files ----
+
+// A temporary file's name: hidden, of one shape and length whatever the
+// output's name (ASCII, so it never splits a character and any file system
+// takes it), and telling which output and which of a few slots it is for:
+// ".skivora-HHHHHHHH-S.tmp", H the hash of the output's name.
+constexpr int kTemporarySlots = 8;
+using TemporaryName = std::array<char, 24>;
+
+TemporaryName TemporaryNameOf(std::string_view output_name, int slot) {
+  uint32_t hash = 2166136261u;  // FNV-1a
+  for (const char c : output_name) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+  TemporaryName name;
+  std::snprintf(name.data(), name.size(), ".skivora-%08x-%d.tmp", hash, slot);
+  return name;
 }
 
-// Creates a file for the new content beside `target` with `mode` (which the
-// umask and a default ACL narrow, as for any new file).  On Linux it has no
-// name until Commit links it in, so a killed program leaves nothing behind;
-// elsewhere, or where the file system cannot, it gets a hidden name at once
-// (`*temp`).  Returns the descriptor, or -1 with errno set.
-int CreateTemporary(const std::string& target, mode_t mode, std::string* temp) {
-  int fd = -1;
-#ifdef O_TMPFILE
-  const std::string folder = FolderOf(target);
-  fd = open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
-  if (fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)) return fd;
-#endif
-  const auto name = WithTemporaryName(target, [&](const std::string& candidate) {
-    fd = open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC,
-              mode);
-    return fd >= 0;
-  });
-  if (!name) return -1;
-  *temp = *name;
-  return fd;
+// A live run holds a lock on each of its temporary files from the moment the
+// file has a name; one nobody holds was left by a killed run.  Removes the
+// temporary `name` in `folder` when it is such a leftover: a regular file
+// of one link that this user could have made.
+void RemoveIfLeftOver(int folder, const char* name) {
+  Descriptor file(openat(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (!file.Valid() && errno == EACCES) {
+    file.Reset(openat(folder, name, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  }
+  struct stat st, named;
+  const uid_t user = geteuid();
+  if (!file.Valid() || fstat(file.Get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1 ||
+      (user != 0 && st.st_uid != user) || flock(file.Get(), LOCK_EX | LOCK_NB) != 0) {
+    return;
+  }
+  // Removed only while it is still the file that was locked.
+  if (fstatat(folder, name, &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_dev == st.st_dev &&
+      named.st_ino == st.st_ino) {
+    unlinkat(folder, name, 0);
+  }
 }
 
-// Gives the unnamed file `fd` a hidden name beside `target`.
-std::optional<std::string> LinkTemporary(int fd, const std::string& target) {
-  char proc_path[64];
-  std::snprintf(proc_path, sizeof proc_path, "/proc/self/fd/%d", fd);
-  return WithTemporaryName(target, [&](const std::string& name) {
-    return linkat(AT_FDCWD, proc_path, AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0 ||
-           (errno == ENOENT && linkat(fd, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0);
-  });
+void RemoveLeftOvers(int folder, std::string_view output_name) {
+  for (int slot = 0; slot < kTemporarySlots; ++slot) {
+    RemoveIfLeftOver(folder, TemporaryNameOf(output_name, slot).data());
+  }
+}
+
+// Takes a lock on the new temporary `fd`, named `name` in `folder`; false
+// when the name was taken from it meanwhile (another run found it unlocked
+// and removed it), and the file is to be let go.
+bool LockTemporary(int fd) {
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0) return errno != EWOULDBLOCK;  // no locks: go on
+  struct stat st;
+  return fstat(fd, &st) == 0 && st.st_nlink > 0;
 }
 
 // False when a rename in the folder of `target` could not put a new file in
@@ -168,25 +291,112 @@ bool MayReplace(const std::string& target, const struct stat& st) {
          folder_st.st_uid == user;
 }
 
+// Opens the folder of `target` for the calls made relative to it; a folder
+// that may not be read is still searched and written.
+int OpenFolder(const std::string& target) {
+  const std::string folder = FolderOf(target);
+  const char* const name = folder.empty() ? "." : folder.c_str();
+  const int fd = open(name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd >= 0 || errno != EACCES) return fd;
+  return open(name, O_PATH | O_DIRECTORY | O_CLOEXEC);
+}
+
+// True where a failed fchmod means the file system keeps no modes of its
+// own (FAT through FUSE says ENOSYS; a mount that fixes the modes, EPERM).
+bool ModesFixed(int error) { return error == ENOSYS || error == EOPNOTSUPP || error == EPERM; }
+
+// Writes all of `bytes` at `offset`; false on an error.
+bool WriteAllAt(int fd, std::string_view bytes, off_t offset) {
+  while (!bytes.empty()) {
+    const ssize_t n = pwrite(fd, bytes.data(), bytes.size(), offset);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    bytes.remove_prefix(static_cast<size_t>(n));
+    offset += n;
+  }
+  return true;
+}
+
+// Flushes the data of `fd` to its disk; a file system that has nothing to
+// flush it with counts as flushed.
+bool Flush(int fd) { return fdatasync(fd) == 0 || errno == EINVAL || errno == EROFS; }
+
 }  // namespace
 
 struct TFileStream::Handle {
-  Descriptor file;
-  std::string path;        // the output as named, for its messages
-  std::string target;      // the file replaced: the output, or where its links lead
-  std::string temp;        // the temporary file's name, once it has one
-  bool replacing = false;  // the content goes to a temporary file
-  uint64_t written = 0;    // bytes written, for a stream writing in place
+  Descriptor file;          // the temporary file, or the output written in place
+  Descriptor folder;        // the folder of the file replaced
+  std::string path;         // the output as named, for its messages
+  std::string target_name;  // the name of the file replaced in `folder`
+  TemporaryName temp{};     // the temporary file's name, once it has one
+  UndoEntry undo;           // what a stop signal undoes
+  bool replacing = false;   // the content goes to a temporary file
+  bool finished = false;
+  std::string held;         // in place: the new content, written at the commit
+  off_t old_size = 0;       // in place: the size of the output before
+  bool lengthened = false;  // in place: the output was made longer to make room
 
   ~Handle() {
+    undo.Withdraw();
+    if (lengthened) (void)!ftruncate(file.Get(), old_size);
     file.Close();
     RemoveTemporary();
   }
-  // The temporary file has no name yet (Commit names it).
-  bool Unnamed() const { return replacing && temp.empty(); }
+  bool Named() const { return temp[0] != '\0'; }
   void RemoveTemporary() {
-    if (!temp.empty()) unlink(temp.c_str());
-    temp.clear();
+    if (Named()) unlinkat(folder.Get(), temp.data(), 0);
+    temp[0] = '\0';
+  }
+
+  // Makes a temporary file with `mode` (which the umask and a default ACL
+  // narrow, as for any new file).  On Linux it has no name until the commit
+  // names it, so a killed program leaves nothing behind; elsewhere, or where
+  // the file system cannot, it has a name at once.  False with errno set.
+  bool CreateTemporary(mode_t mode) {
+#ifdef O_TMPFILE
+    file.Reset(openat(folder.Get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode));
+    if (file.Valid()) return true;
+    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return false;
+#endif
+    for (int slot = 0; slot < kTemporarySlots; ++slot) {
+      const TemporaryName name = TemporaryNameOf(target_name, slot);
+      StopSignalsHeld held_off;  // named and entered for a stop at once
+      file.Reset(openat(folder.Get(), name.data(),
+                        O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, mode));
+      if (!file.Valid()) {
+        if (errno == EEXIST) continue;  // another run's, alive
+        return false;
+      }
+      temp = name;
+      undo.Remove(folder.Get(), temp.data());
+      if (LockTemporary(file.Get())) return true;
+      undo.Withdraw();
+      temp[0] = '\0';  // another run's now, which removes it
+      file.Close();
+    }
+    errno = EEXIST;
+    return false;
+  }
+
+  // Gives an unnamed temporary file a name.  False with errno set.
+  bool NameTemporary() {
+    if (Named()) return true;
+    char proc_path[64];
+    std::snprintf(proc_path, sizeof proc_path, "/proc/self/fd/%d", file.Get());
+    // Locked before it has a name, so no other run takes it for a leftover.
+    flock(file.Get(), LOCK_EX | LOCK_NB);
+    for (int slot = 0; slot < kTemporarySlots; ++slot) {
+      const TemporaryName name = TemporaryNameOf(target_name, slot);
+      if (linkat(AT_FDCWD, proc_path, folder.Get(), name.data(), AT_SYMLINK_FOLLOW) == 0 ||
+          (errno == ENOENT &&
+           linkat(file.Get(), "", folder.Get(), name.data(), AT_EMPTY_PATH) == 0)) {
+        temp = name;
+        undo.Remove(folder.Get(), temp.data());
+        return true;
+      }
+      if (errno != EEXIST) return false;
+    }
+    return false;
   }
 };
 
@@ -211,45 +421,59 @@ TFileStream TFileStream::OpenRead(const std::string& path) {
 
 TFileStream TFileStream::CreateReplacing(const std::string& path) {
   auto handle = std::make_unique<Handle>();
-  handle->path = path;
+  Handle& h = *handle;
+  h.path = path;
   struct stat st;
   bool exists = false;
   const auto target = FollowLinks(path, &st, &exists);
   if (!target) throw EFCreateError(path);
-  handle->target = *target;
+  h.target_name = target->substr(FolderOf(*target).size());
 
   if (!exists) {
     // A new file: the system gives it 0666 less the umask.
-    handle->file.Reset(CreateTemporary(handle->target, 0666, &handle->temp));
-    if (!handle->file.Valid()) throw EFCreateError(path);
-    handle->replacing = true;
+    h.folder.Reset(OpenFolder(*target));
+    if (!h.folder.Valid()) throw EFCreateError(path);
+    RemoveLeftOvers(h.folder.Get(), h.target_name);
+    if (!h.CreateTemporary(0666)) throw EFCreateError(path);
+    h.replacing = true;
     return TFileStream(std::move(handle));
   }
 
   // An existing output must be a regular file the user may write.
   if (!S_ISREG(st.st_mode)) throw EFCreateError(path);
   Descriptor in_place(
-      open(handle->target.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW));
+      open(target->c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW));
   if (!in_place.Valid()) throw EFCreateError(path);
 
   // A rename would part a hard link from the others, and cannot work where
   // the user may not create or replace files: there the file is written in
   // place, as a plain save does.
-  if (st.st_nlink == 1 && MayReplace(handle->target, st)) {
+  if (st.st_nlink == 1 && MayReplace(*target, st)) {
+    h.folder.Reset(OpenFolder(*target));
+    if (!h.folder.Valid()) throw EFCreateError(path);
+    RemoveLeftOvers(h.folder.Get(), h.target_name);
     // Private until it has the output's mode.
-    handle->file.Reset(CreateTemporary(handle->target, 0600, &handle->temp));
-    if (handle->file.Valid()) {
-      const int fd = handle->file.Get();
+    if (h.CreateTemporary(0600)) {
+      const int fd = h.file.Get();
       // The owner where the program may set it, else at least the group.
       if (fchown(fd, st.st_uid, st.st_gid) != 0)
         (void)!fchown(fd, static_cast<uid_t>(-1), st.st_gid);
-      if (fchmod(fd, st.st_mode & 07777) != 0) throw EFCreateError(path);
-      handle->replacing = true;
+      if (fchmod(fd, st.st_mode & 07777) != 0) {
+        // Where the file system keeps no modes, the new file may still take
+        // the old one's place when it is open to nobody the old one was not.
+        struct stat now;
+        if (!ModesFixed(errno) || fstat(fd, &now) != 0 ||
+            (now.st_mode & 07777 & ~(st.st_mode & 07777)) != 0) {
+          throw EFCreateError(path);
+        }
+      }
+      h.replacing = true;
       return TFileStream(std::move(handle));
     }
     if (errno != EACCES && errno != EPERM) throw EFCreateError(path);
   }
-  handle->file.Reset(in_place.Release());
+  h.file.Reset(in_place.Release());
+  h.old_size = st.st_size;
   return TFileStream(std::move(handle));
 }
 
@@ -287,37 +511,92 @@ size_t TFileStream::Read(char* buffer, size_t count) {
 }
 
 size_t TFileStream::Write(const char* buffer, size_t count) {
-  const int fd = handle_->file.Get();
-  const size_t written = TransferAll(count, [&](size_t done, size_t n) {
+  Handle& h = *handle_;
+  if (!h.replacing) {
+    // Written in place at the commit, once the disk is known to have room.
+    h.held.append(buffer, count);
+    return count;
+  }
+  const int fd = h.file.Get();
+  return TransferAll(count, [&](size_t done, size_t n) {
     return Retrying([&] { return write(fd, buffer + done, n); });
   });
-  handle_->written += written;
-  return written;
+}
+
+void TFileStream::Finish() {
+  Handle& h = *handle_;
+  if (h.finished) return;
+  const int fd = h.file.Get();
+  if (h.replacing) {
+    if (!Flush(fd)) throw EWriteError();
+  } else if (static_cast<off_t>(h.held.size()) > h.old_size) {
+    // Room for the longer content, taken before the old one is touched: the
+    // blocks are reserved past the end, or else the output grows by the new
+    // content's tail, which a failure or a stop cuts off again.
+    const off_t size = static_cast<off_t>(h.held.size());
+    rlimit limit;
+    if (getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
+        static_cast<rlim_t>(size) > limit.rlim_cur) {
+      throw EWriteError();  // the system would stop the copy part of the way
+    }
+    if (fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, size) != 0) {
+      if (errno != EOPNOTSUPP && errno != ENOSYS) throw EWriteError();
+      {
+        StopSignalsHeld held_off;
+        h.undo.CutBack(fd, h.old_size);
+        h.lengthened = true;
+      }
+      const std::string_view tail = std::string_view(h.held).substr(h.old_size);
+      if (!WriteAllAt(fd, tail, h.old_size) || !Flush(fd)) throw EWriteError();
+    }
+  }
+  h.finished = true;
 }
 
 void TFileStream::Commit() {
-  Handle& h = *handle_;
-  if (!h.replacing) {
-    // Written in place: what is left of the old content goes.
-    const bool cut = ftruncate(h.file.Get(), static_cast<off_t>(h.written)) == 0;
-    if (!h.file.Close() || !cut) throw EWriteError();
-    return;
+  TFileStream* const self[] = {this};
+  CommitAll(self);
+}
+
+void TFileStream::CommitAll(std::span<TFileStream* const> outputs) {
+  // Whatever can fail before an output is replaced, for all of them.
+  for (TFileStream* output : outputs) output->Finish();
+  {
+    // A stop signal waits until every output is in place: the outputs are
+    // replaced all or none, but for a kill that cannot be held off or a
+    // failure of the system's own in the middle.
+    StopSignalsHeld held_off;
+    for (TFileStream* output : outputs) {
+      Handle& h = *output->handle_;
+      if (h.replacing && !h.NameTemporary()) throw EFCreateError(h.path);
+    }
+    for (TFileStream* output : outputs) {
+      Handle& h = *output->handle_;
+      if (h.replacing) {
+        if (renameat(h.folder.Get(), h.temp.data(), h.folder.Get(), h.target_name.c_str()) != 0) {
+          h.RemoveTemporary();
+          throw EFCreateError(h.path);
+        }
+        h.undo.Withdraw();
+        h.temp[0] = '\0';
+      } else {
+        // In place: a stop cannot tear it, a kill still can.
+        const off_t size = static_cast<off_t>(h.held.size());
+        if (!WriteAllAt(h.file.Get(), h.held, 0) || ftruncate(h.file.Get(), size) != 0 ||
+            !Flush(h.file.Get())) {
+          throw EWriteError();
+        }
+        h.undo.Withdraw();
+        h.lengthened = false;
+      }
+    }
   }
-  if (h.Unnamed()) {
-    // Named just before the rename: only a kill between the two leaves it.
-    const auto name = LinkTemporary(h.file.Get(), h.target);
-    if (!name) throw EFCreateError(h.path);
-    h.temp = *name;
+  // The new names reach the disk too.
+  for (TFileStream* output : outputs) {
+    Handle& h = *output->handle_;
+    if (h.replacing && fsync(h.folder.Get()) != 0 && errno == EIO) throw EWriteError();
+    if (!h.file.Close()) throw EWriteError();
   }
-  if (!h.file.Close()) {
-    h.RemoveTemporary();
-    throw EWriteError();
-  }
-  if (rename(h.temp.c_str(), h.target.c_str()) != 0) {
-    h.RemoveTemporary();
-    throw EFCreateError(h.path);
-  }
-  h.temp.clear();
 }
 
 // ---- Program and system ------------------------------------------------------

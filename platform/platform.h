@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -27,11 +28,14 @@ class TFileStream final : public TStream {
   // link points to), renamed over it on the commit; a replaced file keeps
   // its mode, and its owner where the program may set it.  Where a rename
   // cannot keep the file what it was (more hard links than one, or a folder
-  // in which the user may not create or replace files), the output is
-  // written in place instead.  Raises EFCreateError naming `path` when the
-  // output cannot be created (folder missing, existing output read-only, in
-  // use or no regular file).  Destroyed uncommitted, the stream removes its
-  // temporary file and leaves `path` untouched.
+  // in which the user may not create or replace files), the new content is
+  // held until the commit and then written in place, once Finish() has made
+  // sure the disk has room for it.  Raises EFCreateError naming `path` when
+  // the output cannot be created (folder missing, existing output read-only,
+  // in use or no regular file).  Destroyed uncommitted, the stream removes
+  // its temporary file and leaves `path` as it was.  Temporary files have
+  // short hidden names of one fixed shape; one that a killed program left
+  // beside the same output is removed here.
   static TFileStream CreateReplacing(const std::string& path);
 
   TFileStream(TFileStream&&) noexcept;
@@ -42,7 +46,12 @@ class TFileStream final : public TStream {
   int64_t Position() const override;
   size_t Read(char* buffer, size_t count) override;
   size_t Write(const char* buffer, size_t count) override;
+  void Finish() override;
   void Commit() override;
+
+  // Puts streams from CreateReplacing in place together, as
+  // DiskInterface::CommitAll says.
+  static void CommitAll(std::span<TFileStream* const> outputs);
 
  private:
   struct Handle;

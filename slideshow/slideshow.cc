@@ -289,10 +289,14 @@ void MakeSlideShow(std::span<const char* const> files, const std::string& templa
   const LeadBytes& lead = rules.lead_bytes;
   const std::string output_folder(DirectoryPart(files[0], rules));
 
+  // Each output is written whole before the next template is read, and all
+  // three are put in place together at the end: a failure on the way leaves
+  // the slideshow that was there.
+  std::unique_ptr<TStream> frame, script, nav;
   {
     const std::string text = LoadTextFile(template_folder + "frame.html", disk);
     const Argument args[] = {NamePart(files[0], rules)};
-    SaveTextFile(FillTemplate(text, args, lead), output_folder + "frame.html", disk);
+    frame = WriteTextFile(FillTemplate(text, args, lead), output_folder + "frame.html", disk);
   }
   {
     // The filled text is checked whole before the output is created, then
@@ -301,13 +305,16 @@ void MakeSlideShow(std::span<const char* const> files, const std::string& templa
     const ImageTable table(files, rules);
     const Argument args[] = {static_cast<int32_t>(files.size()), &table};
     FilledSize(text, args, lead);
-    const std::unique_ptr<TStream> stream = disk.CreateReplacing(output_folder + "ss.js");
-    StreamOutput output(*stream);
+    script = disk.CreateReplacing(output_folder + "ss.js");
+    StreamOutput output(*script);
     FillTemplateTo(output, text, args, lead);
     output.Flush();
-    stream->Commit();
+    script->Finish();
   }
-  SaveTextFile(LoadTextFile(template_folder + "nav.html", disk), output_folder + "nav.html", disk);
+  nav = WriteTextFile(LoadTextFile(template_folder + "nav.html", disk), output_folder + "nav.html",
+                      disk);
+  TStream* const outputs[] = {frame.get(), script.get(), nav.get()};
+  disk.CommitAll(outputs);
 }
 
 void MakeSlideShow(const TStringList& files, const std::string& template_folder,
@@ -330,9 +337,15 @@ std::string ReadStreamText(TStream& stream) {
 }
 
 void SaveTextFile(std::string_view text, const std::string& path, DiskInterface& disk) {
-  const std::unique_ptr<TStream> stream = disk.CreateReplacing(path);
+  WriteTextFile(text, path, disk)->Commit();
+}
+
+std::unique_ptr<TStream> WriteTextFile(std::string_view text, const std::string& path,
+                                       DiskInterface& disk) {
+  std::unique_ptr<TStream> stream = disk.CreateReplacing(path);
   WriteStreamText(text, *stream);
-  stream->Commit();
+  stream->Finish();
+  return stream;
 }
 
 void WriteStreamText(std::string_view text, TStream& stream) {

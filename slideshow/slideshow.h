@@ -5,6 +5,7 @@
 #define SKIVORA_SLIDESHOW_SLIDESHOW_H_
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -18,9 +19,10 @@ namespace skivora {
 // them) with the templates in `template_folder` (a folder
 // path ending in its separator), splitting paths by `rules` and reading and
 // writing through `disk`.  An empty list reads and writes nothing.  In
-// order: "frame.html" is read, filled and written, then "ss.js", then
-// "nav.html" is copied; the first failure ends the call and leaves the
-// outputs not yet written untouched.
+// order: "frame.html" is read, filled and written to a new file, then
+// "ss.js", then "nav.html" is copied; then the three new files replace the
+// outputs together.  The first failure ends the call, and one before the
+// replacements leaves every output as it was.
 void MakeSlideShow(std::span<const char* const> files, const std::string& template_folder,
                    const PathRules& rules, DiskInterface& disk);
 void MakeSlideShow(const TStringList& files, const std::string& template_folder,
@@ -56,6 +58,9 @@ void AppendScriptString(std::string& out, std::string_view name, const PathRules
 std::string LoadTextFile(const std::string& path, DiskInterface& disk);
 std::string ReadStreamText(TStream& stream);
 void SaveTextFile(std::string_view text, const std::string& path, DiskInterface& disk);
+// Writes `text` as the new content of `path` and finishes it, for a commit.
+std::unique_ptr<TStream> WriteTextFile(std::string_view text, const std::string& path,
+                                       DiskInterface& disk);
 void WriteStreamText(std::string_view text, TStream& stream);
 
 }  // namespace skivora

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "base/errors.h"
 #include "slideshow/fill_template.h"
 #include "tests/memory_disk.h"
@@ -53,8 +55,11 @@ TEST_F(MakeSlideShowTest, WritesThreeOutputsBesideTheFirstFileInOrder) {
             "// 100%");
   EXPECT_EQ(disk_.files["/out/nav.html"], "<p>100% %d %s</p>");
   EXPECT_EQ(disk_.files["/out/other.txt"], "keep");
-  EXPECT_EQ(disk_.log, (Log{"read /t/frame.html", "write /out/frame.html", "read /t/ss.js",
-                            "write /out/ss.js", "read /t/nav.html", "write /out/nav.html"}));
+  // Each new content is written before the next template is read; the three
+  // replace the outputs together at the end.
+  EXPECT_EQ(disk_.log, (Log{"read /t/frame.html", "create /out/frame.html", "read /t/ss.js",
+                            "create /out/ss.js", "read /t/nav.html", "create /out/nav.html",
+                            "write /out/frame.html", "write /out/ss.js", "write /out/nav.html"}));
 }
 
 TEST_F(MakeSlideShowTest, EmptyListTouchesNothing) {
@@ -62,16 +67,54 @@ TEST_F(MakeSlideShowTest, EmptyListTouchesNothing) {
   EXPECT_TRUE(disk_.log.empty());
 }
 
-TEST_F(MakeSlideShowTest, FirstFailureEndsTheCallAtItsStep) {
-  disk_.files.erase("/t/ss.js");
-  EXPECT_EQ(ErrorOf({"/out/a.jpg"}), "ファイル /t/ss.js は開けません");
-  EXPECT_EQ(disk_.log, (Log{"read /t/frame.html", "write /out/frame.html"}));
-
-  // A substitution error: that output and the later ones are not written.
-  disk_.log.clear();
-  disk_.files["/t/ss.js"] = "%s";
-  EXPECT_EQ(ErrorOf({"/out/a.jpg"}), "書式文字列 '%s' は正しくないか引数の型と一致しません");
-  EXPECT_EQ(disk_.log, (Log{"read /t/frame.html", "write /out/frame.html", "read /t/ss.js"}));
+// The first failure ends the call at its step, with that step's error, and
+// a failure at any step leaves the slideshow that was there whole.
+TEST_F(MakeSlideShowTest, FailureAtAnyStepReplacesNoOutput) {
+  const struct {
+    const char* what;
+    std::function<void(MemoryDisk&)> spoil;
+    std::string error;
+    Log log;
+  } cases[] = {
+      {"no script template",
+       [](MemoryDisk& d) { d.files.erase("/t/ss.js"); },
+       "ファイル /t/ss.js は開けません",
+       {"read /t/frame.html", "create /out/frame.html"}},
+      {"a substitution error",
+       [](MemoryDisk& d) { d.files["/t/ss.js"] = "%s"; },
+       "書式文字列 '%s' は正しくないか引数の型と一致しません",
+       {"read /t/frame.html", "create /out/frame.html", "read /t/ss.js"}},
+      {"the last output cannot be created",
+       [](MemoryDisk& d) { d.uncreatable.insert("/out/nav.html"); },
+       "ファイル /out/nav.html を作成できません",
+       {"read /t/frame.html", "create /out/frame.html", "read /t/ss.js", "create /out/ss.js",
+        "read /t/nav.html"}},
+      {"a full disk",
+       [](MemoryDisk& d) { d.write_limit = 40; },
+       "ストリームへの書き込みエラー",
+       {"read /t/frame.html", "create /out/frame.html", "read /t/ss.js", "create /out/ss.js"}},
+  };
+  for (const auto& c : cases) {
+    MemoryDisk disk;
+    disk.files = disk_.files;
+    for (const char* name : {"frame.html", "ss.js", "nav.html"}) {
+      disk.files[std::string("/out/") + name] = std::string("old ") + name;
+    }
+    const auto before = disk.files;
+    c.spoil(disk);
+    std::string error;
+    try {
+      MakeSlideShow(TStringList(10, "/out/a.jpg"), "/t/", kLinux, disk);
+    } catch (const Exception& e) {
+      error = e.Message();
+    }
+    EXPECT_EQ(error, c.error) << c.what;
+    EXPECT_EQ(disk.log, c.log) << c.what;
+    for (const char* name : {"frame.html", "ss.js", "nav.html"}) {
+      const std::string path = std::string("/out/") + name;
+      EXPECT_EQ(disk.files[path], before.at(path)) << c.what << ": " << name;
+    }
+  }
 
   disk_.uncreatable.insert("/missing/frame.html");
   EXPECT_EQ(ErrorOf({"/missing/a.jpg"}), "ファイル /missing/frame.html を作成できません");

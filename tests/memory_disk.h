@@ -20,7 +20,7 @@ namespace skivora::testing {
 class MemoryDisk final : public DiskInterface {
  public:
   std::map<std::string, std::string> files;
-  // "read PATH" and "write PATH" (at the commit), in order.
+  // "read PATH", "create PATH" and "write PATH" (at the commit), in order.
   std::vector<std::string> log;
   // Paths that cannot be created, and paths whose Size() or Position() fails.
   std::set<std::string> uncreatable, size_fails, position_fails;
@@ -40,6 +40,7 @@ class MemoryDisk final : public DiskInterface {
 
   std::unique_ptr<TStream> CreateReplacing(const std::string& path) override {
     if (uncreatable.count(path)) throw EFCreateError(path);
+    log.push_back("create " + path);
     return std::make_unique<WriteStream>(*this, path);
   }
 
@@ -64,6 +65,7 @@ class MemoryDisk final : public DiskInterface {
       return n;
     }
     size_t Write(const char*, size_t) override { return 0; }
+    void Finish() override {}
     void Commit() override {}
 
    private:
@@ -84,6 +86,7 @@ class MemoryDisk final : public DiskInterface {
       text_.append(buffer, n);
       return n;
     }
+    void Finish() override {}
     void Commit() override {
       disk_.files[path_] = text_;
       disk_.log.push_back("write " + path_);

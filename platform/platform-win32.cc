@@ -6,7 +6,7 @@
 #endif
 #include <windows.h>
 
-#include <atomic>
+#include <cstdint>
 #include <cstdio>
 
 #include "base/errors.h"
@@ -45,17 +45,6 @@ class FileHandle {
   HANDLE handle_ = INVALID_HANDLE_VALUE;
 };
 
-// A name for a temporary file in the folder of `path`, no longer than the
-// shortest output name, so that any output path the ANSI API takes has a
-// temporary beside it; the caller creates it with CREATE_NEW and asks again
-// while the name is taken.
-std::string TemporaryName(const std::string& path) {
-  static std::atomic<unsigned> counter{0};
-  char name[16];
-  std::snprintf(name, sizeof name, "~%x", counter.fetch_add(1) & 0xFFFF);
-  return path.substr(0, NameStart(path, SystemPathRules())) + name;
-}
-
 // Owns a search handle from FindFirstFileW.
 struct FindHandle {
   HANDLE handle;
@@ -75,6 +64,85 @@ std::optional<std::string> AnsiEntryName(const WIN32_FIND_DATAW& entry) {
   return ExactAnsi(entry.cAlternateFileName);
 }
 
+// Whether the output `path` may be replaced: missing, or one this program
+// could create anew with no sharing: not read-only, not a folder, not open in
+// another program, and neither hidden nor system, which a create-always open
+// with normal attributes refuses.  The rename alone would replace any of
+// them, and an administrator's open would succeed on a read-only one.
+bool Replaceable(const std::string& path) {
+  const DWORD attributes = GetFileAttributesA(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return true;
+  if (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN |
+                    FILE_ATTRIBUTE_SYSTEM)) {
+    return false;
+  }
+  const FileHandle probe(CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  return probe.Valid();
+}
+
+// The temporary files of an output are named "~", two hex digits of a hash of
+// the output's name and one hex digit for a slot: four ASCII bytes, so that
+// any output path the ANSI API takes ("ss.js" is the shortest output name)
+// has room for a temporary beside it, and no byte of the name can be taken
+// for half of a double-byte character.
+constexpr char kHexDigits[] = "0123456789ABCDEF";
+constexpr size_t kTemporarySlots = 16;
+constexpr size_t kTemporaryNameSize = 4;
+
+// "~" and the hash digits of the temporaries of the output named `name`.
+std::string TemporaryPrefix(std::string_view name) {
+  // FNV-1a with ASCII letters folded, as the system compares names: "SS.JS"
+  // gets the temporaries of "ss.js".  A trail byte folded as well only lets
+  // another name share the slots.
+  uint32_t hash = 2166136261u;
+  for (const char c : name) {
+    hash ^= static_cast<unsigned char>(FoldAscii(c));
+    hash *= 16777619u;
+  }
+  hash ^= hash >> 16;
+  hash ^= hash >> 8;
+  return {'~', kHexDigits[(hash >> 4) & 0xF], kHexDigits[hash & 0xF]};
+}
+
+// Whether `name` is a temporary name starting with `prefix`, in any letter
+// case, as the system finds names.
+bool IsTemporaryName(std::wstring_view name, std::string_view prefix) {
+  if (name.size() != kTemporaryNameSize) return false;
+  const auto upper = [](wchar_t c) -> wchar_t {
+    return c >= L'a' && c <= L'f' ? static_cast<wchar_t>(c - L'a' + L'A') : c;
+  };
+  for (size_t i = 0; i < prefix.size(); ++i) {
+    if (upper(name[i]) != static_cast<wchar_t>(prefix[i])) return false;
+  }
+  const wchar_t slot = upper(name.back());
+  return (slot >= L'0' && slot <= L'9') || (slot >= L'A' && slot <= L'F');
+}
+
+// Removes the temporaries with `prefix` in `folder` that a killed program
+// left: hidden regular files of the temporaries' shape.  A temporary that a
+// live stream holds is open with no sharing, and stays.  One whose stream
+// had made it visible just before the rename stays too: it takes a slot, not
+// more.
+void RemoveStaleTemporaries(const std::string& folder, const std::string& prefix) {
+  WIN32_FIND_DATAW entry;
+  const FindHandle search{
+      FindFirstFileW((WidenAnsi(folder) + WidenAnsi(prefix) + L"?").c_str(), &entry)};
+  if (search.handle == INVALID_HANDLE_VALUE) return;
+  do {
+    const DWORD attributes = entry.dwFileAttributes;
+    if (!(attributes & FILE_ATTRIBUTE_HIDDEN) ||
+        (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) ||
+        !IsTemporaryName(entry.cFileName, prefix)) {
+      continue;
+    }
+    // The name is ASCII: its bytes are the same in every code page.
+    std::string name;
+    for (const wchar_t c : std::wstring_view(entry.cFileName)) name += static_cast<char>(c);
+    DeleteFileA((folder + name).c_str());
+  } while (FindNextFileW(search.handle, &entry));
+}
+
 }  // namespace
 
 // ---- File streams ----------------------------------------------------------
@@ -82,11 +150,51 @@ std::optional<std::string> AnsiEntryName(const WIN32_FIND_DATAW& entry) {
 struct TFileStream::Handle {
   FileHandle file;
   std::string path;  // the output, for a replacing stream
-  std::string temp;  // the temporary file that becomes the output
+  std::string temp;  // the temporary file that becomes the output; empty once it has
+  bool finished = false;
+  bool ready = false;  // visible and closed: only the rename is left
 
   ~Handle() {
     file.Close();
     if (!temp.empty()) DeleteFileA(temp.c_str());
+  }
+
+  // The new content on the disk; the temporary has all its room there.
+  void Finish() {
+    if (finished) return;
+    if (!FlushFileBuffers(file.Get())) throw EWriteError();
+    finished = true;
+  }
+
+  // Does for the temporary what can fail before it replaces the output.
+  void Ready() {
+    if (ready) return;
+    Finish();
+    // The hidden attribute goes, the others stay (the archive bit tells
+    // backups that the output changed); zero times are left as they are.
+    FILE_BASIC_INFO basic;
+    if (!GetFileInformationByHandleEx(file.Get(), FileBasicInfo, &basic, sizeof basic)) {
+      throw EFCreateError(path);
+    }
+    basic.FileAttributes &= ~static_cast<DWORD>(FILE_ATTRIBUTE_HIDDEN);
+    if (basic.FileAttributes == 0) basic.FileAttributes = FILE_ATTRIBUTE_NORMAL;
+    basic.CreationTime.QuadPart = basic.LastAccessTime.QuadPart = 0;
+    basic.LastWriteTime.QuadPart = basic.ChangeTime.QuadPart = 0;
+    if (!SetFileInformationByHandle(file.Get(), FileBasicInfo, &basic, sizeof basic)) {
+      throw EFCreateError(path);
+    }
+    if (!file.Close()) throw EWriteError();
+    ready = true;
+  }
+
+  // The rename returns once it is on the disk (write-through).
+  void Replace() {
+    if (temp.empty()) return;  // in place already
+    if (!MoveFileExA(temp.c_str(), path.c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+      throw EFCreateError(path);
+    }
+    temp.clear();
   }
 };
 
@@ -105,34 +213,32 @@ TFileStream TFileStream::OpenRead(const std::string& path) {
 }
 
 TFileStream TFileStream::CreateReplacing(const std::string& path) {
-  // An existing output must be one this program could create anew with no
-  // sharing: not read-only, not a folder, not open in another program, and
-  // neither hidden nor system, which a create-always open with normal
-  // attributes refuses.  The rename alone would replace any of them, and an
-  // administrator's open would succeed on a read-only one.
-  if (const DWORD attributes = GetFileAttributesA(path.c_str());
-      attributes != INVALID_FILE_ATTRIBUTES) {
-    if (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN |
-                      FILE_ATTRIBUTE_SYSTEM)) {
-      throw EFCreateError(path);
-    }
-    FileHandle probe(CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!probe.Valid()) throw EFCreateError(path);
-  }
+  if (!Replaceable(path)) throw EFCreateError(path);
 
+  const size_t name_start = NameStart(path, SystemPathRules());
+  const std::string folder = path.substr(0, name_start);
+  const std::string prefix = TemporaryPrefix(std::string_view(path).substr(name_start));
+  RemoveStaleTemporaries(folder, prefix);
+
+  // Hidden while it exists, and open with no sharing, so that nobody deletes
+  // it (another run's clean-up included) while it is written.
   auto handle = std::make_unique<Handle>();
-  for (int attempt = 0;; ++attempt) {
-    std::string temp = TemporaryName(path);
+  for (size_t slot = 0;; ++slot) {
+    if (slot == kTemporarySlots) throw EFCreateError(path);
+    std::string temp = folder + prefix + kHexDigits[slot];
     HANDLE file = CreateFileA(temp.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
+                              FILE_ATTRIBUTE_HIDDEN, nullptr);
     if (file != INVALID_HANDLE_VALUE) {
       handle->file.Reset(file);
       handle->temp = std::move(temp);
       break;
     }
+    // Taken, or still being deleted (which the system reports as access
+    // denied): the next slot.  In a folder the user may not write, every
+    // slot is denied.
     const DWORD error = GetLastError();
-    if ((error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) || attempt > 0x10000) {
+    if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS &&
+        error != ERROR_ACCESS_DENIED) {
       throw EFCreateError(path);
     }
   }
@@ -169,12 +275,23 @@ size_t TFileStream::Write(const char* buffer, size_t count) {
   });
 }
 
+void TFileStream::Finish() { handle_->Finish(); }
+
 void TFileStream::Commit() {
-  if (!handle_->file.Close()) throw EWriteError();
-  if (!MoveFileExA(handle_->temp.c_str(), handle_->path.c_str(), MOVEFILE_REPLACE_EXISTING)) {
-    throw EFCreateError(handle_->path);
+  TFileStream* const self = this;
+  CommitAll({&self, 1});
+}
+
+void TFileStream::CommitAll(std::span<TFileStream* const> outputs) {
+  for (TFileStream* output : outputs) output->handle_->Ready();
+  // The outputs are checked again last, just before the renames: one opened
+  // in another program since its stream started fails here, before any output
+  // is replaced, rather than at its own rename.
+  for (TFileStream* output : outputs) {
+    const Handle& h = *output->handle_;
+    if (!h.temp.empty() && !Replaceable(h.path)) throw EFCreateError(h.path);
   }
-  handle_->temp.clear();
+  for (TFileStream* output : outputs) output->handle_->Replace();
 }
 
 // ---- Program and system ------------------------------------------------------

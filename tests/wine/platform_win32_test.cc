@@ -1,6 +1,9 @@
 // The Win32 platform layer, run under Wine with the ANSI code page 932.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 #include "base/errors.h"
 #include "main/command_line.h"
 #include "platform/platform.h"
@@ -28,6 +31,35 @@ std::string DetailOf(Work work) {
     return error.Detail();
   }
   return "<no error>";
+}
+
+bool Hidden(const std::string& path) {
+  const DWORD attributes = GetFileAttributesA(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_HIDDEN);
+}
+
+// A temporary's name: four ASCII bytes, "~" and three hex digits.
+bool TemporaryShape(const std::string& name) {
+  return name.size() == 4 && name[0] == '~' &&
+         name.find_first_not_of("0123456789ABCDEF", 1) == std::string::npos;
+}
+
+// The names in `folder` that are not in `outputs`.
+std::set<std::string> Others(const std::string& folder, const std::set<std::string>& outputs) {
+  std::set<std::string> others;
+  for (const std::string& name : Names(folder)) {
+    if (!outputs.count(name)) others.insert(name);
+  }
+  return others;
+}
+
+// The temporary a stream for the output `name` in `folder` takes when no
+// other file is in its way, learnt from the folder while one is open.
+std::string TemporaryNameOf(const std::string& folder, const std::string& name) {
+  const std::set<std::string> before = Names(folder);
+  const TFileStream stream = TFileStream::CreateReplacing(folder + name);
+  const std::set<std::string> added = Others(folder, before);
+  return added.size() == 1 ? *added.begin() : "<" + std::to_string(added.size()) + " names>";
 }
 
 TEST(Win32System, CodePage932LeadBytesAndSeparators) {
@@ -94,10 +126,10 @@ TEST(Win32FileStream, ReplacesOutputsOnlyOnCommitAndLeavesNoTemporaryFile) {
     EXPECT_EQ(stream.Write("newer", 5), 5u);
     EXPECT_EQ(ReadBytes(out), "new");  // untouched until the commit
     // The new content is held with no sharing: nobody else opens it.
-    const auto names = Names(dir.Path());
-    ASSERT_EQ(names.size(), 2u);
-    const std::string temp = dir / *std::find_if(names.begin(), names.end(),
-                                                 [](const std::string& n) { return n != "ss.js"; });
+    const auto temps = Others(dir.Path(), {"ss.js"});
+    ASSERT_EQ(temps.size(), 1u);
+    const std::string temp = dir / *temps.begin();
+    EXPECT_TRUE(Hidden(temp));
     HANDLE other = CreateFileA(temp.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                nullptr, OPEN_EXISTING, 0, nullptr);
     EXPECT_EQ(other, INVALID_HANDLE_VALUE);
@@ -110,7 +142,182 @@ TEST(Win32FileStream, ReplacesOutputsOnlyOnCommitAndLeavesNoTemporaryFile) {
   stream.Write("newer", 5);
   stream.Commit();
   EXPECT_EQ(ReadBytes(out), "newer");
+  EXPECT_FALSE(Hidden(out));
   EXPECT_EQ(Names(dir.Path()), std::set<std::string>{"ss.js"});
+}
+
+TEST(Win32FileStream, CommitAllPutsTheOutputsInPlaceVisibleAndLeavesNothingElse) {
+  WinTempDir dir;
+  // A folder whose name ends in a double-byte character whose second byte is "\".
+  const std::string folder = dir / (std::string(kSo) + kHyo) + "\\";
+  ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr));
+  const std::set<std::string> outputs = {"frame.html", "nav.html", "ss.js"};
+  ASSERT_TRUE(WriteBytes(folder + "ss.js", "old"));  // one replaced, two new
+  std::vector<TFileStream> streams;
+  streams.reserve(outputs.size());
+  for (const std::string& name : outputs) {
+    streams.push_back(TFileStream::CreateReplacing(folder + name));
+    streams.back().Write(name.data(), name.size());
+  }
+  streams.front().Finish();  // finished ahead, as the generator does
+
+  // While written, each temporary is hidden, with a short ASCII name.
+  const std::set<std::string> temps = Others(folder, outputs);
+  EXPECT_EQ(temps.size(), 3u);
+  for (const std::string& temp : temps) {
+    EXPECT_TRUE(TemporaryShape(temp)) << temp;
+    EXPECT_TRUE(Hidden(folder + temp)) << temp;
+  }
+  EXPECT_EQ(ReadBytes(folder + "ss.js"), "old");
+
+  // Wine shows where the bytes and names end up, not when they reach the
+  // disk: that the flush and the write-through rename are on the disk before
+  // the calls return needs a real Windows and a power cut.
+  std::vector<TFileStream*> all;
+  for (TFileStream& stream : streams) all.push_back(&stream);
+  TFileStream::CommitAll(all);
+  for (const std::string& name : outputs) {
+    EXPECT_EQ(ReadBytes(folder + name), name);
+    EXPECT_FALSE(Hidden(folder + name)) << name;
+  }
+  EXPECT_EQ(Names(folder), outputs);
+}
+
+TEST(Win32FileStream, CommitAllReplacesNothingWhenALaterOutputCannotBeReplaced) {
+  // The second output becomes one the program may not replace after its
+  // stream started; the commit finds it before any rename.  Wine shows this
+  // path; it cannot show a flush that fails on a full or failing disk, which
+  // takes it too, nor a program killed between two renames.
+  HANDLE holder = INVALID_HANDLE_VALUE;
+  const struct {
+    const char* what;
+    std::function<void(const std::string&)> spoil;
+  } cases[] = {
+      {"opened in another program",
+       [&](const std::string& path) {
+         holder = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              0, nullptr);
+         ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+       }},
+      {"made read-only",
+       [](const std::string& path) { SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_READONLY); }},
+      {"made hidden",
+       [](const std::string& path) { SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_HIDDEN); }},
+      {"replaced by a folder",
+       [](const std::string& path) {
+         DeleteFileA(path.c_str());
+         ASSERT_TRUE(CreateDirectoryA(path.c_str(), nullptr));
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    WinTempDir dir;
+    const std::string first = dir / "frame.html";
+    const std::string second = dir / "ss.js";
+    ASSERT_TRUE(WriteBytes(first, "old"));
+    ASSERT_TRUE(WriteBytes(second, "old"));
+    {
+      TFileStream a = TFileStream::CreateReplacing(first);
+      TFileStream b = TFileStream::CreateReplacing(second);
+      a.Write("new", 3);
+      b.Write("new", 3);
+      c.spoil(second);
+      TFileStream* const both[] = {&a, &b};
+      EXPECT_EQ(DetailOf<EFCreateError>([&] { TFileStream::CommitAll(both); }), second);
+      EXPECT_EQ(ReadBytes(first), "old");
+    }
+    if (holder != INVALID_HANDLE_VALUE) CloseHandle(holder);
+    holder = INVALID_HANDLE_VALUE;
+    // Dropped, the streams take their temporaries with them.
+    EXPECT_EQ(ReadBytes(first), "old");
+    EXPECT_FALSE(Hidden(first));
+    EXPECT_EQ(Names(dir.Path()), (std::set<std::string>{"frame.html", "ss.js"}));
+  }
+}
+
+TEST(Win32FileStream, StaleTemporariesBesideTheOutputAreRemovedByTheNextStream) {
+  WinTempDir dir;
+  const std::string out = dir / "ss.js";
+  ASSERT_TRUE(WriteBytes(out, "old"));
+  const std::string own = TemporaryNameOf(dir.Path(), "ss.js");
+  ASSERT_TRUE(TemporaryShape(own)) << own;
+  const std::string prefix = own.substr(0, 3);
+  const auto slot = [&](char digit) { return prefix + digit; };
+  std::string lower = prefix;
+  for (char& c : lower) c = FoldAscii(c);
+  std::string other_output = prefix;
+  other_output[2] = prefix[2] == '0' ? '1' : '0';
+
+  const auto make = [&](const std::string& name, DWORD attributes) {
+    ASSERT_TRUE(WriteBytes(dir / name, "left"));
+    ASSERT_TRUE(SetFileAttributesA((dir / name).c_str(), attributes));
+  };
+  // What a killed run leaves: hidden files of this output's temporaries.
+  const std::string stale[] = {slot('0'), slot('C'), lower + 'e'};
+  for (const std::string& name : stale) make(name, FILE_ATTRIBUTE_HIDDEN);
+  // The temporary of a live run, open with no sharing.
+  const std::string live = slot('1');
+  HANDLE holder = CreateFileA((dir / live).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_HIDDEN, nullptr);
+  ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+  // Not ours: a file that is not hidden, a folder, other names.
+  make(slot('2'), FILE_ATTRIBUTE_NORMAL);
+  ASSERT_TRUE(CreateDirectoryA((dir / slot('3')).c_str(), nullptr));
+  ASSERT_TRUE(SetFileAttributesA((dir / slot('3')).c_str(), FILE_ATTRIBUTE_HIDDEN));
+  for (const std::string& name : {prefix + 'G', prefix + "00", other_output + '0'}) {
+    make(name, FILE_ATTRIBUTE_HIDDEN);
+  }
+  const std::set<std::string> kept = {"ss.js",      live,          slot('2'),         slot('3'),
+                                      prefix + 'G', prefix + "00", other_output + '0'};
+  {
+    TFileStream stream = TFileStream::CreateReplacing(out);
+    // The stale ones went; the new temporary took the first free slot.
+    std::set<std::string> now = kept;
+    now.insert(slot('0'));
+    EXPECT_EQ(Names(dir.Path()), now);
+    EXPECT_TRUE(Hidden(dir / slot('0')));
+    EXPECT_EQ(ReadBytes(dir / slot('0')), "<missing>");  // ours, open with no sharing
+    stream.Write("new", 3);
+    stream.Commit();
+  }
+  EXPECT_EQ(ReadBytes(out), "new");
+  EXPECT_EQ(Names(dir.Path()), kept);
+  EXPECT_EQ(ReadBytes(dir / slot('2')), "left");
+
+  // Once its program has ended, the live run's temporary is stale too.
+  CloseHandle(holder);
+  { TFileStream dropped = TFileStream::CreateReplacing(out); }
+  std::set<std::string> after = kept;
+  after.erase(live);
+  EXPECT_EQ(Names(dir.Path()), after);
+  EXPECT_EQ(ReadBytes(out), "new");
+}
+
+TEST(Win32FileStream, TemporaryNamesTakenByOtherFilesAreSkippedUntilNoneIsLeft) {
+  WinTempDir dir;
+  const std::string out = dir / "nav.html";
+  const std::string own = TemporaryNameOf(dir.Path(), "nav.html");
+  ASSERT_TRUE(TemporaryShape(own)) << own;
+  const std::string prefix = own.substr(0, 3);
+  std::set<std::string> names;
+  for (const char digit : std::string("0123456789ABCDE")) {
+    names.insert(prefix + digit);
+    ASSERT_TRUE(WriteBytes(dir / (prefix + digit), "not ours"));
+  }
+  {
+    TFileStream stream = TFileStream::CreateReplacing(out);  // the last name is free
+    EXPECT_EQ(Others(dir.Path(), names), std::set<std::string>{prefix + 'F'});
+    stream.Write("new", 3);
+    stream.Commit();
+  }
+  names.insert("nav.html");
+  EXPECT_EQ(Names(dir.Path()), names);
+
+  ASSERT_TRUE(WriteBytes(dir / (prefix + 'F'), "not ours"));
+  names.insert(prefix + 'F');
+  EXPECT_EQ(DetailOf<EFCreateError>([&] { TFileStream::CreateReplacing(out); }), out);
+  EXPECT_EQ(Names(dir.Path()), names);
+  EXPECT_EQ(ReadBytes(out), "new");
 }
 
 TEST(Win32FileStream, AnOutputAtThePathLimitIsReplacedToo) {

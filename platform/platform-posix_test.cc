@@ -1,6 +1,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -326,6 +327,97 @@ TEST(FileStream, NoTemporaryFileIsVisibleWhileWriting) {
   out.Commit();
   made.Commit();
   EXPECT_EQ(Names(dir.Path()), (std::set<std::string>{"ss.js", "new.js"}));
+}
+
+// A killed run leaves its temporary file behind; the next one beside the
+// same output removes it, and only what such a run could have left: a
+// regular file of that exact name that no live run holds.
+TEST(FileStream, LeftOverTemporaryFilesOfTheOutputAreRemoved) {
+  TempDir dir;
+  WriteFile(dir / "ss.js", "old");
+  // The names are the ones every earlier run made for an output "ss.js".
+  const std::string left = ".skivora-9afd347c-0.tmp", left2 = ".skivora-9afd347c-5.tmp";
+  const std::string live = ".skivora-9afd347c-1.tmp";
+  const std::set<std::string> kept = {".skivora-9afd347c-8.tmp",   "skivora-9afd347c-2.tmp",
+                                      ".skivora-9afd347c-3.tmp.x", ".skivora-00000000-0.tmp",
+                                      ".skivora-9afd347c-4.tmp",   ".skivora-9afd347c-6.tmp"};
+  for (const std::string& name : {left, left2, live}) WriteFile(dir / name, "partial");
+  for (const std::string& name : kept) WriteFile(dir / name, "mine");
+  std::filesystem::remove(dir / ".skivora-9afd347c-4.tmp");
+  std::filesystem::create_directory(dir / ".skivora-9afd347c-4.tmp");
+  std::filesystem::remove(dir / ".skivora-9afd347c-6.tmp");
+  std::filesystem::create_symlink("ss.js", dir / ".skivora-9afd347c-6.tmp");
+  const int holder = open((dir / live).c_str(), O_RDONLY);
+  ASSERT_EQ(flock(holder, LOCK_EX), 0);
+
+  EXPECT_EQ(Replace(dir / "ss.js", "new"), "");
+  close(holder);
+  std::set<std::string> want = kept;
+  want.insert({"ss.js", live});
+  EXPECT_EQ(Names(dir.Path()), want);
+  EXPECT_EQ(ReadFile(dir / "ss.js"), "new");
+}
+
+// An output written in place is written only once the disk has room for
+// the new content: where it has none the old content stays whole, and so
+// do the outputs committed with it.
+TEST(FileStream, InPlaceOutputWithoutRoomStaysAsItWas) {
+  TempDir dir;
+  const std::string old(100, 'o');
+  WriteFile(dir / "ss.js", old);
+  WriteFile(dir / "frame.html", "old frame");
+  ASSERT_EQ(link((dir / "ss.js").c_str(), (dir / "ss-link.js").c_str()), 0);
+  // Both made, then committed together under a file-size limit.
+  const auto commit_both = [&] {
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit limit;
+    limit.rlim_cur = limit.rlim_max = 150;  // a disk that takes 150 bytes a file
+    setrlimit(RLIMIT_FSIZE, &limit);
+    TFileStream frame = TFileStream::CreateReplacing(dir / "frame.html");
+    TFileStream script = TFileStream::CreateReplacing(dir / "ss.js");
+    frame.Write("new frame", 9);
+    const std::string text(200, 'n');
+    const bool written = script.Write(text.data(), text.size()) == text.size();
+    TFileStream* const both[] = {&frame, &script};
+    try {
+      TFileStream::CommitAll(both);
+    } catch (const EWriteError&) {
+      return written ? 0 : 1;
+    }
+    return 2;
+  };
+  EXPECT_EXIT(_exit(commit_both()), ::testing::ExitedWithCode(0), "");
+  EXPECT_EQ(ReadFile(dir / "ss.js"), old);
+  EXPECT_EQ(ReadFile(dir / "ss-link.js"), old);
+  EXPECT_EQ(ReadFile(dir / "frame.html"), "old frame");
+  EXPECT_EQ(Names(dir.Path()), (std::set<std::string>{"ss.js", "ss-link.js", "frame.html"}));
+
+  // With room, the longer content goes in through both names.
+  EXPECT_EQ(Replace(dir / "ss.js", std::string(200, 'n')), "");
+  EXPECT_EQ(ReadFile(dir / "ss-link.js"), std::string(200, 'n'));
+}
+
+// A stop signal while outputs are being made ends the program as that
+// signal does, leaving the old outputs and nothing else.
+TEST(FileStream, StopSignalLeavesTheOldOutputsAndEndsTheProgram) {
+  for (const int signal_number : {SIGTERM, SIGINT, SIGHUP}) {
+    TempDir dir;
+    WriteFile(dir / "ss.js", "old");
+    const pid_t pid = fork();
+    if (pid == 0) {
+      TFileStream script = TFileStream::CreateReplacing(dir / "ss.js");
+      TFileStream made = TFileStream::CreateReplacing(dir / "new.js");
+      script.Write("new", 3);
+      script.Finish();
+      kill(getpid(), signal_number);
+      _exit(0);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal_number) << signal_number;
+    EXPECT_EQ(ReadFile(dir / "ss.js"), "old");
+    EXPECT_EQ(Names(dir.Path()), std::set<std::string>{"ss.js"});
+  }
 }
 
 }  // namespace

@@ -559,6 +559,13 @@ void TFileStream::Commit() {
 }
 
 void TFileStream::CommitAll(std::span<TFileStream* const> outputs) {
+  // A failure leaves no temporary file of these outputs behind.
+  struct RemoveOnFailure {
+    std::span<TFileStream* const> outputs;
+    ~RemoveOnFailure() {
+      for (TFileStream* output : outputs) output->handle_->RemoveTemporary();
+    }
+  } remove_on_failure{outputs};
   // Whatever can fail before an output is replaced, for all of them.
   for (TFileStream* output : outputs) output->Finish();
   {
@@ -568,13 +575,19 @@ void TFileStream::CommitAll(std::span<TFileStream* const> outputs) {
     StopSignalsHeld held_off;
     for (TFileStream* output : outputs) {
       Handle& h = *output->handle_;
-      if (h.replacing && !h.NameTemporary()) throw EFCreateError(h.path);
+      if (!h.replacing) continue;
+      // An output made a folder meanwhile would refuse its rename.
+      struct stat st;
+      if (!h.NameTemporary() ||
+          (fstatat(h.folder.Get(), h.target_name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+           S_ISDIR(st.st_mode))) {
+        throw EFCreateError(h.path);
+      }
     }
     for (TFileStream* output : outputs) {
       Handle& h = *output->handle_;
       if (h.replacing) {
         if (renameat(h.folder.Get(), h.temp.data(), h.folder.Get(), h.target_name.c_str()) != 0) {
-          h.RemoveTemporary();
           throw EFCreateError(h.path);
         }
         h.undo.Withdraw();

@@ -119,8 +119,9 @@ class ScriptStringWriter {
 // True when `name` can go into a script string as it is: ASCII from 0x20 on
 // without `"` and `\`.
 bool IsPlain(std::string_view name) {
-  return !word::Any(name, 'a', [](uint64_t w) {
-    return word::HasHigh(w) | word::HasBelow(w, 0x20) | word::Has(w, '"') | word::Has(w, '\\');
+  return std::ranges::none_of(name, [](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte >= 0x80 || IsSpecialAscii(byte);
   });
 }
 

@@ -662,8 +662,9 @@ bool SameFolded(std::string_view a, std::string_view b) {
 // string, each after its length in one byte, and one hash table of their
 // offsets by letter-case-folded name.  A name and its length share a cache
 // line, where a table of lengths apart would cost a second miss per probe
-// (resolving took 1.15 times as long).  Their search order (".", "..", then
-// the names in byte order) is sorted only when a wildcard asks.
+// (resolving 10,000 arguments took 1.07 times as long).  Their search order
+// (".", "..", then the names in byte order) is sorted only when a wildcard
+// asks.
 class TDirectorySearch::Listing {
  public:
   explicit Listing(std::string_view directory) {

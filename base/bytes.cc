@@ -88,11 +88,4 @@ size_t LastCharStart(std::string_view text, const LeadBytes& lead) {
   return last;
 }
 
-std::vector<const char*> CStrings(const TStringList& list) {
-  std::vector<const char*> pointers;
-  pointers.reserve(list.size());
-  for (const std::string& item : list) pointers.push_back(item.c_str());
-  return pointers;
-}
-
 }  // namespace skivora

@@ -9,6 +9,7 @@
 
 #include <bitset>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -86,12 +87,12 @@ size_t Utf8SequenceLength(std::string_view text, size_t i);
 // start with `lead` (text.size() for an empty text).
 size_t LastCharStart(std::string_view text, const LeadBytes& lead);
 
-// The ordered list of paths of one generation.
+// The ordered list of paths of one generation, as its owner keeps it.
 using TStringList = std::vector<std::string>;
 
-// Pointers to the strings of `list`, in order, for the functions that take a
-// span of them; valid while `list` is unchanged.
-std::vector<const char*> CStrings(const TStringList& list);
+// The same list as the functions that take one read it: views of strings
+// held elsewhere, so the command line's own are never copied.
+using PathList = std::span<const std::string_view>;
 
 }  // namespace skivora
 

@@ -105,9 +105,10 @@ void BM_MakeSlideShow100k(benchmark::State& state) {
   testing::WriteFile(dir / "template/ss.js", "var images = new Array(%d);\n%s");
   testing::WriteFile(dir / "template/nav.html", "<p>nav</p>");
   const PathRules& rules = SystemPathRules();
-  TStringList files;
+  TStringList paths;
   for (int i = 0; i < 100000; ++i)
-    files.push_back(dir / ("IMG_" + std::to_string(100000 + i) + ".jpg"));
+    paths.push_back(dir / ("IMG_" + std::to_string(100000 + i) + ".jpg"));
+  const std::vector<std::string_view> files(paths.begin(), paths.end());
 
   size_t peak = 0;
   for (auto _ : state) {

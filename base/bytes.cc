@@ -1,6 +1,6 @@
 #include "base/bytes.h"
 
-#include <bit>
+#include <algorithm>
 
 namespace skivora {
 
@@ -17,41 +17,23 @@ LeadBytes LeadBytes::CodePage932() {
 
 size_t NameStart(std::string_view path, const PathRules& rules) {
   const auto is_separator = [&rules](char c) {
-    for (const char separator : rules.separators) {
-      if (c == separator) return true;
-    }
-    return false;
+    return std::ranges::find(rules.separators, c) != rules.separators.end();
   };
   if (rules.lead_bytes.Empty()) {
-    // Without lead bytes every byte stands alone: the last separator, read
-    // from the end.
-    if (rules.separators.size() == 1) {
-      // A word at a time from the end, to the word that holds one.
-      const char separator = rules.separators[0];
-      size_t end = path.size();
-      for (; end >= 8; end -= 8) {
-        const uint64_t found = word::Has(word::Load(path.data() + end - 8), separator);
-        if (found && std::endian::native == std::endian::little) {
-          // The last byte found is the highest one that is really the separator.
-          const int last = 63 - std::countl_zero(found);
-          return end - 8 + static_cast<size_t>(last / 8) + 1;
-        }
-        if (found) break;
-      }
-      while (end > 0 && path[end - 1] != separator) --end;
-      return end;
+    // Without lead bytes every byte stands alone: the last separator.
+    size_t start = 0;
+    for (const char separator : rules.separators) {
+      const size_t at = path.rfind(separator);
+      if (at != std::string_view::npos) start = std::max(start, at + 1);
     }
-    for (size_t i = path.size(); i > 0; --i) {
-      if (is_separator(path[i - 1])) return i;
-    }
-    return 0;
+    return start;
   }
   size_t start = 0;
   for (size_t i = 0; i < path.size(); ++i) {
-    const auto byte = static_cast<unsigned char>(path[i]);
-    if (rules.lead_bytes.Contains(byte)) {
+    const char byte = path[i];
+    if (rules.lead_bytes.Contains(static_cast<unsigned char>(byte))) {
       ++i;  // the second byte is part of the character, never a separator
-    } else if (is_separator(static_cast<char>(byte))) {
+    } else if (is_separator(byte)) {
       start = i + 1;
     }
   }
@@ -104,13 +86,6 @@ size_t LastCharStart(std::string_view text, const LeadBytes& lead) {
     if (lead.Contains(static_cast<unsigned char>(text[i]))) ++i;
   }
   return last;
-}
-
-std::vector<const char*> CStrings(const TStringList& list) {
-  std::vector<const char*> pointers;
-  pointers.reserve(list.size());
-  for (const std::string& item : list) pointers.push_back(item.c_str());
-  return pointers;
 }
 
 }  // namespace skivora

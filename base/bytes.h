@@ -9,7 +9,7 @@
 
 #include <bitset>
 #include <cstdint>
-#include <cstring>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -66,51 +66,6 @@ inline char* WriteDigits(uint32_t value, unsigned base, char* end) {
   return end;
 }
 
-// Tests on eight bytes at a time, read from memory as one word.  Each is
-// nonzero exactly when some byte of the word passes the test.
-namespace word {
-
-inline constexpr uint64_t kOnes = 0x0101010101010101u;
-inline constexpr uint64_t kHigh = 0x80 * kOnes;
-
-inline uint64_t Load(const char* bytes) {
-  uint64_t value;
-  std::memcpy(&value, bytes, sizeof value);
-  return value;
-}
-// Some byte is below `limit` (at most 0x80).
-inline uint64_t HasBelow(uint64_t w, unsigned char limit) {
-  return (w - kOnes * limit) & ~w & kHigh;
-}
-// Some byte equals `byte`: the high bit of each such byte is set, and no
-// other bit.
-inline uint64_t Has(uint64_t w, unsigned char byte) {
-  const uint64_t x = w ^ (kOnes * byte);  // a zero byte where `w` has `byte`
-  return ~(((x & ~kHigh) + ~kHigh) | x | ~kHigh);
-}
-// Some byte is 0x80 or above.
-inline uint64_t HasHigh(uint64_t w) { return w & kHigh; }
-
-// True when `test` finds a byte in `text`: a word at a time, the last word
-// overlapping the one before; a text shorter than a word is tested in a word
-// padded with `pad`, a byte the test never finds.
-template <typename Test>
-bool Any(std::string_view text, char pad, Test test) {
-  if (text.size() < 8) {
-    char padded[8] = {pad, pad, pad, pad, pad, pad, pad, pad};
-    for (size_t i = 0; i < text.size(); ++i) padded[i] = text[i];
-    return test(Load(padded)) != 0;
-  }
-  const char* p = text.data();
-  const char* const last = p + text.size() - 8;
-  for (; p < last; p += 8) {
-    if (test(Load(p))) return true;
-  }
-  return test(Load(last)) != 0;
-}
-
-}  // namespace word
-
 // `c` with an ASCII upper-case letter made lower case.
 inline char FoldAscii(char c) {
   return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
@@ -132,12 +87,12 @@ size_t Utf8SequenceLength(std::string_view text, size_t i);
 // start with `lead` (text.size() for an empty text).
 size_t LastCharStart(std::string_view text, const LeadBytes& lead);
 
-// The ordered list of paths of one generation.
+// The ordered list of paths of one generation, as its owner keeps it.
 using TStringList = std::vector<std::string>;
 
-// Pointers to the strings of `list`, in order, for the functions that take a
-// span of them; valid while `list` is unchanged.
-std::vector<const char*> CStrings(const TStringList& list);
+// The same list as the functions that take one read it: views of strings
+// held elsewhere, so the command line's own are never copied.
+using PathList = std::span<const std::string_view>;
 
 }  // namespace skivora
 

@@ -1,6 +1,6 @@
 // Benchmarks of the engine: template filling against memcpy, a large
 // generation with its peak memory, argument resolution's scaling, and the
-// whole program against /bin/true with the same arguments.
+// whole program against /bin/true with the same arguments and against an earlier build.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <spawn.h>
@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <new>
 
 #include "main/command_line.h"
@@ -104,9 +105,10 @@ void BM_MakeSlideShow100k(benchmark::State& state) {
   testing::WriteFile(dir / "template/ss.js", "var images = new Array(%d);\n%s");
   testing::WriteFile(dir / "template/nav.html", "<p>nav</p>");
   const PathRules& rules = SystemPathRules();
-  TStringList files;
+  TStringList paths;
   for (int i = 0; i < 100000; ++i)
-    files.push_back(dir / ("IMG_" + std::to_string(100000 + i) + ".jpg"));
+    paths.push_back(dir / ("IMG_" + std::to_string(100000 + i) + ".jpg"));
+  const std::vector<std::string_view> files(paths.begin(), paths.end());
 
   size_t peak = 0;
   for (auto _ : state) {
@@ -183,46 +185,84 @@ ProcessCost Run(std::vector<char*>& argv, char* const* env) {
           seconds(usage.ru_utime) + seconds(usage.ru_stime)};
 }
 
+// `count` empty pictures in a folder of their own, made once, as a shell's
+// *.jpg names them.
+std::vector<std::string>& PictureArguments(int count) {
+  static std::map<int, std::pair<testing::TempDir, std::vector<std::string>>> folders;
+  auto& [dir, paths] = folders[count];
+  if (paths.empty()) {
+    for (int i = 0; i < count; ++i) {
+      paths.push_back(dir / ("IMG_" + std::to_string(10000 + i) + ".jpg"));
+      testing::WriteFile(paths.back(), "");
+    }
+  }
+  return paths;
+}
+
+// The argument vector that runs `program` on `paths`.
+std::vector<char*> ArgumentVector(std::string& program, std::vector<std::string>& paths) {
+  std::vector<char*> argv = {program.data()};
+  for (std::string& path : paths) argv.push_back(path.data());
+  argv.push_back(nullptr);
+  return argv;
+}
+
+std::string g_path_var = "PATH=/usr/bin:/bin", g_lang = "LANG=C.UTF-8";
+char* const g_env[] = {g_path_var.data(), g_lang.data(), nullptr};
+
+benchmark::Counter PerRun(double seconds) {
+  return benchmark::Counter(seconds * 1000, benchmark::Counter::kAvgIterations);
+}
+
 // The whole program in command-line mode without a display, as a shell
 // starts it for *.jpg in a folder of 20,000 pictures, against starting
 // /bin/true with the same arguments; each round runs both.  The same for the
 // stages of the system work alone, the program's floor
 // (bench/whole_process_floor.cc).
 void BM_WholeProcess20k(benchmark::State& state, std::string program) {
-  static testing::TempDir dir;
-  static std::vector<std::string> paths = [] {
-    std::vector<std::string> made;
-    for (int i = 0; i < 20000; ++i) {
-      made.push_back(dir / ("IMG_" + std::to_string(10000 + i) + ".jpg"));
-      testing::WriteFile(made.back(), "");
-    }
-    return made;
-  }();
   std::string true_program = "/bin/true";
-  std::vector<char*> argv = {program.data()};
-  for (std::string& path : paths) argv.push_back(path.data());
-  argv.push_back(nullptr);
-  std::string path_var = "PATH=/usr/bin:/bin", lang = "LANG=C.UTF-8";
-  char* const env[] = {path_var.data(), lang.data(), nullptr};
+  std::vector<char*> argv = ArgumentVector(program, PictureArguments(20000));
 
   ProcessCost program_cost, true_cost;
   for (auto _ : state) {
     argv[0] = true_program.data();
-    true_cost += Run(argv, env);
+    true_cost += Run(argv, g_env);
     argv[0] = program.data();
-    const ProcessCost cost = Run(argv, env);
+    const ProcessCost cost = Run(argv, g_env);
     program_cost += cost;
     state.SetIterationTime(cost.wall);
   }
-  const auto per_run = [](double seconds) {
-    return benchmark::Counter(seconds * 1000, benchmark::Counter::kAvgIterations);
-  };
-  state.counters["true_ms"] = per_run(true_cost.wall);
+  state.counters["true_ms"] = PerRun(true_cost.wall);
   state.counters["ratio"] = program_cost.wall / true_cost.wall;
-  state.counters["cpu_ms"] = per_run(program_cost.cpu);
-  state.counters["true_cpu_ms"] = per_run(true_cost.cpu);
+  state.counters["cpu_ms"] = PerRun(program_cost.cpu);
+  state.counters["true_cpu_ms"] = PerRun(true_cost.cpu);
   state.counters["cpu_ratio"] = program_cost.cpu / true_cost.cpu;
 }
+
+// The program against an earlier build of it (the program file named by
+// SKIVORA_BASELINE, its templates beside it) on the same pictures, the two
+// taking turns to go first; cpu_ratio above 1 means this build takes more
+// processor time.
+void BM_AgainstBaseline(benchmark::State& state, std::string baseline) {
+  std::string program = SKIVORA_PROGRAM;
+  std::vector<char*> argv =
+      ArgumentVector(program, PictureArguments(static_cast<int>(state.range(0))));
+  ProcessCost program_cost, baseline_cost;
+  bool baseline_first = false;
+  for (auto _ : state) {
+    baseline_first = !baseline_first;
+    for (const bool run_baseline : {baseline_first, !baseline_first}) {
+      argv[0] = run_baseline ? baseline.data() : program.data();
+      const ProcessCost cost = Run(argv, g_env);
+      (run_baseline ? baseline_cost : program_cost) += cost;
+      if (!run_baseline) state.SetIterationTime(cost.wall);
+    }
+  }
+  state.counters["cpu_ms"] = PerRun(program_cost.cpu);
+  state.counters["baseline_cpu_ms"] = PerRun(baseline_cost.cpu);
+  state.counters["cpu_ratio"] = program_cost.cpu / baseline_cost.cpu;
+}
+
 const bool kWholeProcessRegistered = [] {
   const std::pair<const char*, const char*> programs[] = {{"skivora", SKIVORA_PROGRAM},
                                                           {"floor_folder", SKIVORA_FLOOR "1"},
@@ -234,6 +274,15 @@ const bool kWholeProcessRegistered = [] {
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond)
         ->MinTime(2);
+  }
+  if (const char* baseline = std::getenv("SKIVORA_BASELINE")) {
+    benchmark::RegisterBenchmark("BM_AgainstBaseline", BM_AgainstBaseline, std::string(baseline))
+        ->Arg(20)
+        ->Arg(2000)
+        ->Arg(20000)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->MinTime(1);
   }
   return true;
 }();

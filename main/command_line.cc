@@ -28,17 +28,13 @@ std::string ResolveFileName(const std::string& argument, TDirectorySearch& searc
   return argument.substr(0, name).append(*other);
 }
 
-void GenerateFromArguments(const std::vector<std::string>& arguments) {
-  GenerateFromArguments(std::span<const char* const>(CStrings(arguments)));
-}
-
-void GenerateFromArguments(std::span<const char* const> arguments) {
+void GenerateFromArguments(PathList arguments) {
   TDirectorySearch search;
   std::deque<std::string> made;
   // While every argument names its entry as stored, as a shell's *.jpg
   // does, the arguments themselves are the list: a long command line is
   // not copied.
-  std::vector<const char*> files;
+  std::vector<std::string_view> files;
   for (size_t i = 0; i < arguments.size(); ++i) {
     size_t name = 0;
     const auto other = OtherName(arguments[i], search, &name);
@@ -50,21 +46,17 @@ void GenerateFromArguments(std::span<const char* const> arguments) {
       files.reserve(arguments.size());
       files.assign(arguments.begin(), arguments.begin() + static_cast<ptrdiff_t>(i));
     }
-    std::string& path = made.emplace_back(arguments[i], name);
+    std::string& path = made.emplace_back(arguments[i].substr(0, name));
     path += *other;
-    files.push_back(path.c_str());
+    files.push_back(path);
   }
-  MakeSlideShow(files.empty() ? arguments : std::span<const char* const>(files));
+  GenerateFromFiles(files.empty() ? arguments : PathList(files));
 }
 
-void MakeSlideShow(std::span<const char* const> files) {
+void GenerateFromFiles(PathList files) {
   if (files.empty()) return;
   const PathRules& rules = SystemPathRules();
   MakeSlideShow(files, TemplateFolder(ProgramFilePath(), rules), rules, SystemDisk());
-}
-
-void MakeSlideShow(const TStringList& files) {
-  MakeSlideShow(std::span<const char* const>(CStrings(files)));
 }
 
 }  // namespace skivora

@@ -19,13 +19,11 @@ namespace skivora {
 std::string ResolveFileName(const std::string& argument, TDirectorySearch& search);
 
 // Resolves each argument, in order, and makes one slideshow from the list.
-void GenerateFromArguments(const std::vector<std::string>& arguments);
-void GenerateFromArguments(std::span<const char* const> arguments);
+void GenerateFromArguments(PathList arguments);
 
 // Makes one slideshow from `files` with the templates beside the program
 // file, on the system's disk.
-void MakeSlideShow(const TStringList& files);
-void MakeSlideShow(std::span<const char* const> files);
+void GenerateFromFiles(PathList files);
 
 }  // namespace skivora
 

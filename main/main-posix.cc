@@ -136,8 +136,9 @@ std::optional<int> RunWindowShell(int argc, char** argv, DisplayKind display, st
 
 // Command-line mode without a window: each error goes to standard error.
 int RunHeadless(std::span<const char* const> arguments) {
+  const std::vector<std::string_view> list(arguments.begin(), arguments.end());
   const bool ok =
-      RunReportingErrors([&] { GenerateFromArguments(arguments); },
+      RunReportingErrors([&] { GenerateFromArguments(list); },
                          [](const Exception& error) { PrintErrorLine(error.Message()); });
   return ok ? 0 : 1;
 }

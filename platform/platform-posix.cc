@@ -4,7 +4,6 @@
 #include <pthread.h>
 #include <signal.h>
 #include <sys/file.h>
-#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <bit>
 #include <cerrno>
 #include <clocale>
 #include <cstddef>
@@ -20,7 +20,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
-#include <new>
+#include <numeric>
 #include <unordered_map>
 #include <vector>
 
@@ -655,171 +655,63 @@ const PathRules& SystemPathRules() {
 
 namespace {
 
-constexpr size_t kHugePage = size_t{2} << 20;
-
-size_t RoundUp(size_t value, size_t unit) { return (value + unit - 1) / unit * unit; }
-
-// Memory for one folder's listing.  A large listing is given a mapping of
-// whole huge pages where the system offers them: every page first touched
-// costs a fault, and the names and table of a folder of thousands of files
-// take hundreds of small pages.  A small one comes from the heap, which
-// reuses what earlier listings freed.
-class ListingMemory {
- public:
-  ListingMemory() = default;
-  ListingMemory(const ListingMemory&) = delete;
-  ListingMemory& operator=(const ListingMemory&) = delete;
-  ~ListingMemory() { Release(); }
-
-  char* Data() const { return data_; }
-
-  // Makes room for `size` bytes, keeping the first `used`.  Raises
-  // std::bad_alloc when the system has no memory for it.
-  void Reserve(size_t size, size_t used) {
-    if (size <= capacity_) return;
-    size_t capacity = std::max(size, capacity_ * 2);
-    void* mapping = nullptr;
-    size_t length = 0;
-    char* data;
-    // Below this a huge page would cost more to clear than the faults it spares.
-    if (capacity < kHugePage / 4) {
-      data = static_cast<char*>(std::malloc(capacity));
-      if (!data) throw std::bad_alloc();
-    } else {
-      // A huge page needs an aligned start: one page's worth more is mapped.
-      capacity = RoundUp(capacity, kHugePage);
-      length = capacity + kHugePage;
-      mapping = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-      if (mapping == MAP_FAILED) throw std::bad_alloc();
-      data = static_cast<char*>(mapping);
-      data += (kHugePage - reinterpret_cast<uintptr_t>(data) % kHugePage) % kHugePage;
-#ifdef MADV_HUGEPAGE
-      madvise(data, capacity, MADV_HUGEPAGE);  // a hint: without it, small pages
-#endif
-    }
-    if (used) std::memcpy(data, data_, used);
-    Release();
-    mapping_ = mapping;
-    length_ = length;
-    data_ = data;
-    capacity_ = capacity;
-  }
-
- private:
-  void Release() {
-    if (mapping_) {
-      munmap(mapping_, length_);
-    } else {
-      std::free(data_);
-    }
-  }
-
-  void* mapping_ = nullptr;  // the mapping of a large block, else null
-  size_t length_ = 0;
-  char* data_ = nullptr;
-  size_t capacity_ = 0;
-};
-
-// The eight bytes of `w` with their ASCII upper-case letters made lower case,
-// all at once.
-uint64_t FoldAsciiWord(uint64_t w) {
-  using word::kHigh, word::kOnes;
-  const uint64_t low = w & ~kHigh;
-  const uint64_t from_a = low + (0x80 - 'A') * kOnes;       // high bit set from 'A' on
-  const uint64_t after_z = low + (0x80 - 'Z' - 1) * kOnes;  // high bit set after 'Z'
-  const uint64_t upper = from_a & ~after_z & ~w & kHigh;
-  return w | upper >> 2;  // 0x80 >> 2 is the case bit 0x20
-}
-
-// A hash of `name` with its ASCII letters folded, taken a word at a time
-// (the last word overlapping the one before).
+// FNV-1a of `name` with its ASCII letters folded; its high half, since the
+// low bits of a product see only the low bits of what is multiplied.
 uint32_t FoldedHash(std::string_view name) {
-  constexpr uint64_t kMultiplier = 0x9E3779B97F4A7C15u;
-  uint64_t hash = name.size() * kMultiplier;
-  const auto mix = [&hash](uint64_t w) {
-    hash = (hash ^ FoldAsciiWord(w)) * kMultiplier;
-    hash ^= hash >> 29;
-  };
-  if (name.size() < 8) {
-    uint64_t w = 0;
-    for (size_t i = 0; i < name.size(); ++i)
-      w |= uint64_t{static_cast<unsigned char>(name[i])} << 8 * i;
-    mix(w);
-  } else {
-    const char* p = name.data();
-    const char* const last = p + name.size() - 8;
-    for (; p < last; p += 8) mix(word::Load(p));
-    mix(word::Load(last));
+  uint64_t hash = 0xCBF29CE484222325u;
+  for (const char c : name) {
+    hash = (hash ^ static_cast<unsigned char>(FoldAscii(c))) * 0x100000001B3u;
   }
-  return static_cast<uint32_t>((hash * kMultiplier) >> 32);
+  return static_cast<uint32_t>(hash >> 32);
 }
 
-enum class Likeness { kSame, kLetterCase, kOther };
-
-// How `a` and `b`, of the same size, compare: the same bytes, differing in
-// the letter case of ASCII letters only, or otherwise.
-Likeness Compare(std::string_view a, std::string_view b) {
-  bool same = true;
-  if (a.size() < 8) {
-    for (size_t i = 0; i < a.size(); ++i) {
-      if (a[i] == b[i]) continue;
-      if (FoldAscii(a[i]) != FoldAscii(b[i])) return Likeness::kOther;
-      same = false;
-    }
-  } else {
-    // A word at a time, the last word overlapping the one before.
-    for (size_t at = 0;; at = std::min(at + 8, a.size() - 8)) {
-      const uint64_t x = word::Load(a.data() + at), y = word::Load(b.data() + at);
-      if (x != y) {
-        if (FoldAsciiWord(x) != FoldAsciiWord(y)) return Likeness::kOther;
-        same = false;
-      }
-      if (at == a.size() - 8) break;
-    }
-  }
-  return same ? Likeness::kSame : Likeness::kLetterCase;
+bool SameFolded(std::string_view a, std::string_view b) {
+  return std::ranges::equal(a, b, [](char x, char y) { return FoldAscii(x) == FoldAscii(y); });
 }
 
 }  // namespace
 
-// One folder's entries, read once into one block of memory: their names,
-// each after its two-byte length, then one hash table of their
-// letter-case-folded forms.  Their search order (".", "..", then the names
-// in byte order) is sorted only when a wildcard asks.  Entries are named by
-// their offset in the block.
+// One folder's entries, read once: their names one after another in one
+// string, each after its length in one byte, and one hash table of their
+// offsets by letter-case-folded name.  A name and its length share a cache
+// line, where a table of lengths apart would cost a second miss per probe
+// (resolving 10,000 arguments took 1.07 times as long).  Their search order
+// (".", "..", then the names in byte order) is sorted only when a wildcard
+// asks.
 class TDirectorySearch::Listing {
  public:
   explicit Listing(std::string_view directory) {
-    const std::string name(directory.empty() ? "." : directory);
-    const Descriptor folder(open(name.c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC));
-    if (!folder.Valid()) return;  // nothing matches in a folder that cannot be read
-    // A folder's size is about what its names take, so most folders are
-    // read without the block growing.
-    struct stat st;
-    const size_t expected =
-        fstat(folder.Get(), &st) == 0 && st.st_size > 0
-            ? std::min<size_t>(static_cast<size_t>(st.st_size), size_t{64} << 20)
-            : 0;
-    memory_.Reserve(expected + kReadSize, 0);
+    const std::string path(directory.empty() ? "." : directory);
+    DIR* const folder = opendir(path.c_str());
+    if (!folder) return;  // nothing matches in a folder that cannot be read
     Add(".");
     Add("..");
-    ReadNames(folder.Get());
-    BuildTable();
+    while (const dirent* entry = readdir(folder)) {
+      const std::string_view name = entry->d_name;
+      if (name != "." && name != "..") Add(name);
+    }
+    closedir(folder);
+    // Half as many slots again as names keeps the runs of taken slots short.
+    table_.assign(std::bit_ceil(offsets_.size() + offsets_.size() / 2), 0);
+    const size_t mask = table_.size() - 1;
+    for (const uint32_t at : offsets_) {
+      size_t slot = FoldedHash(Name(at)) & mask;
+      while (table_[slot] != 0) slot = (slot + 1) & mask;
+      table_[slot] = at + 1;
+    }
   }
 
   // The entry named `pattern`, else the first in byte order whose name
   // differs from it in the letter case of ASCII letters only.
   std::optional<std::string_view> Find(std::string_view pattern) const {
-    if (slots_ == 0) return std::nullopt;
-    const uint32_t* table = Table();
-    const size_t mask = slots_ - 1;
+    if (table_.empty()) return std::nullopt;
+    const size_t mask = table_.size() - 1;
     std::optional<std::string_view> best;
-    for (size_t slot = FoldedHash(pattern) & mask; table[slot] != 0; slot = (slot + 1) & mask) {
-      const std::string_view name = Name(table[slot] - 1);
-      if (name.size() != pattern.size()) continue;
-      const Likeness likeness = Compare(name, pattern);
-      if (likeness == Likeness::kSame) return name;
-      if (likeness == Likeness::kLetterCase && (!best || name < *best)) best = name;
+    for (size_t slot = FoldedHash(pattern) & mask; table_[slot] != 0; slot = (slot + 1) & mask) {
+      const std::string_view name = Name(table_[slot] - 1);
+      if (!SameFolded(name, pattern)) continue;
+      if (name == pattern) return name;
+      if (!best || name < *best) best = name;
     }
     return best;
   }
@@ -827,18 +719,15 @@ class TDirectorySearch::Listing {
   // The first entry in search order that `pattern` matches in the letter
   // case as written, else the first that it matches ignoring ASCII case.
   std::optional<std::string_view> FindFirstMatch(std::string_view pattern, const LeadBytes& lead) {
-    if (slots_ == 0) return std::nullopt;
-    if (order_.empty()) {
-      order_.reserve(count_);
-      for (size_t at = 0; at < used_; at += 2 + Name(static_cast<uint32_t>(at)).size()) {
-        order_.push_back(static_cast<uint32_t>(at));
-      }
+    if (offsets_.empty()) return std::nullopt;
+    if (!sorted_) {
       // "." and ".." are the first two entries and stay first.
-      std::sort(order_.begin() + 2, order_.end(),
+      std::sort(offsets_.begin() + 2, offsets_.end(),
                 [this](uint32_t a, uint32_t b) { return Name(a) < Name(b); });
+      sorted_ = true;
     }
     for (const bool fold_case : {false, true}) {
-      for (const uint32_t at : order_) {
+      for (const uint32_t at : offsets_) {
         if (MatchWildcard(pattern, Name(at), lead, fold_case)) return Name(at);
       }
     }
@@ -846,78 +735,23 @@ class TDirectorySearch::Listing {
   }
 
  private:
-  // The bytes asked of the system at a time.
-  static constexpr size_t kReadSize = 32 * 1024;
+  static_assert(sizeof(dirent::d_name) <= 256, "a name's length fits in one byte");
 
-  // Reads the folder's entries past "." and ".." with Linux's getdents64.
-  // The system's records land just past the names read so far and are made
-  // names in place: a record is longer than its name and length, so the
-  // names never overtake it.
-  void ReadNames(int fd) {
-    for (;;) {
-      const size_t records = RoundUp(used_, 8);
-      memory_.Reserve(records + kReadSize, used_);
-      char* const data = memory_.Data();
-      const ssize_t n = getdents64(fd, data + records, kReadSize);
-      if (n <= 0) return;  // the end, or a folder that cannot be read further
-      for (size_t at = records; at < records + static_cast<size_t>(n);) {
-        unsigned short record_length;
-        std::memcpy(&record_length, data + at + offsetof(dirent64, d_reclen), sizeof record_length);
-        const char* const entry_name = data + at + offsetof(dirent64, d_name);
-        const std::string_view entry(entry_name, std::strlen(entry_name));
-        at += record_length;
-        if (entry != "." && entry != "..") Add(entry);
-      }
-    }
-  }
-
-  // Appends a name after its length.  `name` may lie in the block past the
-  // end of the names.
   void Add(std::string_view name) {
-    if (used_ + name.size() + 2 > UINT32_MAX) return;
-    char* const at = memory_.Data() + used_;
-    std::memmove(at + 2, name.data(), name.size());
-    at[0] = static_cast<char>(name.size() & 0xFF);
-    at[1] = static_cast<char>(name.size() >> 8);
-    used_ += name.size() + 2;
-    ++count_;
+    if (names_.size() + 1 + name.size() > UINT32_MAX) return;  // beyond what an offset holds
+    offsets_.push_back(static_cast<uint32_t>(names_.size()));
+    names_ += static_cast<char>(name.size());
+    names_ += name;
   }
 
   std::string_view Name(uint32_t at) const {
-    const char* const data = memory_.Data();
-    const size_t length = static_cast<unsigned char>(data[at]) |
-                          static_cast<size_t>(static_cast<unsigned char>(data[at + 1])) << 8;
-    return std::string_view(data + at + 2, length);
+    return std::string_view(names_).substr(at + 1, static_cast<unsigned char>(names_[at]));
   }
 
-  // The table lies past the names: offset + 1 by folded hash, 0 for a free slot.
-  size_t TableStart() const { return RoundUp(used_, 64); }
-  const uint32_t* Table() const {
-    return reinterpret_cast<const uint32_t*>(memory_.Data() + TableStart());
-  }
-
-  void BuildTable() {
-    size_t slots = 16;
-    while (slots < count_ + count_ / 2) slots *= 2;
-    const size_t bytes = slots * sizeof(uint32_t);
-    memory_.Reserve(TableStart() + bytes, used_);
-    auto* const table = reinterpret_cast<uint32_t*>(memory_.Data() + TableStart());
-    std::memset(table, 0, bytes);  // the system's records were read there
-    for (size_t at = 0; at < used_;) {
-      const std::string_view name = Name(static_cast<uint32_t>(at));
-      size_t slot = FoldedHash(name) & (slots - 1);
-      while (table[slot] != 0) slot = (slot + 1) & (slots - 1);
-      table[slot] = static_cast<uint32_t>(at) + 1;
-      at += 2 + name.size();
-    }
-    slots_ = slots;
-  }
-
-  ListingMemory memory_;
-  size_t used_ = 0;              // bytes of names
-  size_t count_ = 0;             // names
-  size_t slots_ = 0;             // table slots, 0 while there is no table
-  std::vector<uint32_t> order_;  // offsets in search order, once a wildcard asked
+  std::string names_;              // every name after its length, one after another
+  std::vector<uint32_t> offsets_;  // where each name is, in search order once sorted_
+  std::vector<uint32_t> table_;    // offset + 1 by folded hash, 0 for a free slot
+  bool sorted_ = false;
 };
 
 struct TDirectorySearch::Cache {

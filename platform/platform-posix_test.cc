@@ -53,8 +53,8 @@ TEST(DirectorySearch, ExactNameWinsThenLetterCaseThenWildcards) {
       {"*x", "!x"},
       {"none.jpg", std::nullopt},
       {"", std::nullopt},
-      // Letters are folded a word at a time: every letter, the bytes beside
-      // them in ASCII, and bytes above ASCII that are no letters.
+      // Every letter is folded, and neither the bytes beside the letters in
+      // ASCII nor bytes above ASCII are.
       {"long_name_abcdefghijklmnopqrstuvwxyz@[`{.jpeg",
        "Long_Name_ABCDEFGHIJKLMNOPQRSTUVWXYZ@[`{.Jpeg"},
       {"long_name_abcdefghijklmnopqrstuvwxyz`{@[.jpeg", std::nullopt},

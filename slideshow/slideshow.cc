@@ -119,8 +119,9 @@ class ScriptStringWriter {
 // True when `name` can go into a script string as it is: ASCII from 0x20 on
 // without `"` and `\`.
 bool IsPlain(std::string_view name) {
-  return !word::Any(name, 'a', [](uint64_t w) {
-    return word::HasHigh(w) | word::HasBelow(w, 0x20) | word::Has(w, '"') | word::Has(w, '\\');
+  return std::ranges::none_of(name, [](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte >= 0x80 || IsSpecialAscii(byte);
   });
 }
 
@@ -172,11 +173,10 @@ size_t DecimalDigits(uint32_t value) {
 // made, a chunk at a time, as the table is written.
 class ImageTable final : public GeneratedText {
  public:
-  ImageTable(std::span<const char* const> files, const PathRules& rules)
-      : files_(files), rules_(rules) {
+  ImageTable(PathList files, const PathRules& rules) : files_(files), rules_(rules) {
     std::string escaped;
     uint32_t position = 0;
-    for (const char* file : files_) {
+    for (const std::string_view file : files_) {
       const std::string_view name = NamePart(file, rules_);
       size_t name_size = name.size();
       if (!IsPlain(name)) {
@@ -195,7 +195,7 @@ class ImageTable final : public GeneratedText {
     std::string chunk;
     chunk.reserve(kChunk + 512);
     int32_t position = 0;
-    for (const char* file : files_) {
+    for (const std::string_view file : files_) {
       if (count == 0) return;
       const std::string_view name = NamePart(file, rules_);
       if (all_plain_) {
@@ -218,7 +218,7 @@ class ImageTable final : public GeneratedText {
     chunk.clear();
   }
 
-  std::span<const char* const> files_;
+  PathList files_;
   const PathRules& rules_;
   size_t size_ = 0;
   bool all_plain_ = true;  // no name needs an escape
@@ -283,8 +283,8 @@ void AppendImageLine(std::string& table, int32_t position, std::string_view name
   AppendLine(table, position, escaped);
 }
 
-void MakeSlideShow(std::span<const char* const> files, const std::string& template_folder,
-                   const PathRules& rules, DiskInterface& disk) {
+void MakeSlideShow(PathList files, const std::string& template_folder, const PathRules& rules,
+                   DiskInterface& disk) {
   if (files.empty()) return;
   const LeadBytes& lead = rules.lead_bytes;
   const std::string output_folder(DirectoryPart(files[0], rules));
@@ -315,11 +315,6 @@ void MakeSlideShow(std::span<const char* const> files, const std::string& templa
                       disk);
   TStream* const outputs[] = {frame.get(), script.get(), nav.get()};
   disk.CommitAll(outputs);
-}
-
-void MakeSlideShow(const TStringList& files, const std::string& template_folder,
-                   const PathRules& rules, DiskInterface& disk) {
-  MakeSlideShow(std::span<const char* const>(CStrings(files)), template_folder, rules, disk);
 }
 
 std::string LoadTextFile(const std::string& path, DiskInterface& disk) {

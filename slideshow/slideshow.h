@@ -15,18 +15,15 @@
 
 namespace skivora {
 
-// Generates from `files` (paths ending in a NUL, as the command line gives
-// them) with the templates in `template_folder` (a folder
+// Generates from `files` with the templates in `template_folder` (a folder
 // path ending in its separator), splitting paths by `rules` and reading and
 // writing through `disk`.  An empty list reads and writes nothing.  In
 // order: "frame.html" is read, filled and written to a new file, then
 // "ss.js", then "nav.html" is copied; then the three new files replace the
 // outputs together.  The first failure ends the call, and one before the
 // replacements leaves every output as it was.
-void MakeSlideShow(std::span<const char* const> files, const std::string& template_folder,
-                   const PathRules& rules, DiskInterface& disk);
-void MakeSlideShow(const TStringList& files, const std::string& template_folder,
-                   const PathRules& rules, DiskInterface& disk);
+void MakeSlideShow(PathList files, const std::string& template_folder, const PathRules& rules,
+                   DiskInterface& disk);
 
 // The template folder for a program at `program_path`.
 std::string TemplateFolder(std::string_view program_path, const PathRules& rules);

@@ -27,7 +27,9 @@ class MakeSlideShowTest : public ::testing::Test {
     disk_.files["/t/nav.html"] = "<p>100% %d %s</p>";
   }
 
-  void Make(const TStringList& files) { MakeSlideShow(files, "/t/", kLinux, disk_); }
+  void Make(const TStringList& files) {
+    MakeSlideShow(std::vector<std::string_view>(files.begin(), files.end()), "/t/", kLinux, disk_);
+  }
 
   // The message of the error Make raises, or "" when it succeeds.
   std::string ErrorOf(const TStringList& files) {
@@ -104,7 +106,7 @@ TEST_F(MakeSlideShowTest, FailureAtAnyStepReplacesNoOutput) {
     c.spoil(disk);
     std::string error;
     try {
-      MakeSlideShow(TStringList(10, "/out/a.jpg"), "/t/", kLinux, disk);
+      MakeSlideShow(std::vector<std::string_view>(10, "/out/a.jpg"), "/t/", kLinux, disk);
     } catch (const Exception& e) {
       error = e.Message();
     }

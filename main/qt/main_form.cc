@@ -60,8 +60,11 @@ void TMainForm::ApplySettings() {
 void TMainForm::FormCreate() {
   setAcceptDrops(true);
   if (arguments_.empty()) return;
-  generation_failed_ = !RunReportingErrors([this] { GenerateFromArguments(arguments_); },
-                                           [this](const Exception& error) { errors_.Show(error); });
+  generation_failed_ = !RunReportingErrors(
+      [this] {
+        GenerateFromArguments(std::vector<std::string_view>(arguments_.begin(), arguments_.end()));
+      },
+      [this](const Exception& error) { errors_.Show(error); });
 }
 
 void TMainForm::showEvent(QShowEvent* event) {
@@ -92,8 +95,12 @@ void TMainForm::dropEvent(QDropEvent* event) {
   // error is shown once the drop is over (the source is told it finished
   // when this handler returns), so the box never keeps the source waiting.
   std::optional<Exception> failure;
-  RunReportingErrors([event] { MakeSlideShow(DroppedFiles(*event->mimeData())); },
-                     [&failure](const Exception& error) { failure = error; });
+  RunReportingErrors(
+      [event] {
+        const TStringList files = DroppedFiles(*event->mimeData());
+        GenerateFromFiles(std::vector<std::string_view>(files.begin(), files.end()));
+      },
+      [&failure](const Exception& error) { failure = error; });
   if (failure) {
     QTimer::singleShot(0, this, [this, error = *failure] { errors_.Show(error); });
   }

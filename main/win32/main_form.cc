@@ -35,7 +35,9 @@ HFONT CreateFormFont() {
 }  // namespace
 
 TMainForm::Generator TMainForm::DefaultGenerator() {
-  return [](const TStringList& files) { MakeSlideShow(files); };
+  return [](const TStringList& files) {
+    GenerateFromFiles(std::vector<std::string_view>(files.begin(), files.end()));
+  };
 }
 
 TMainForm::TMainForm(TApplication& application, std::vector<std::wstring> arguments,
@@ -70,10 +72,10 @@ TMainForm::~TMainForm() { application_.SetMainForm(nullptr); }
 void TMainForm::FormCreate() {
   DragAcceptFiles(Handle(), TRUE);
   if (arguments_.empty()) return;
-  std::vector<std::string> arguments;
+  TStringList arguments;
   arguments.reserve(arguments_.size());
   for (const std::wstring& argument : arguments_) arguments.push_back(AnsiPath(argument));
-  GenerateFromArguments(arguments);
+  GenerateFromArguments(std::vector<std::string_view>(arguments.begin(), arguments.end()));
 }
 
 void TMainForm::FormShow() {

@@ -205,7 +205,7 @@ TEST_F(MainFormTest, DropsAreGeneratedInTheShellsOrderWithLongPathsWhole) {
   std::vector<TStringList> generated;
   TMainForm form(application_, {}, [&](const TStringList& files) {
     generated.push_back(files);
-    MakeSlideShow(files);
+    GenerateFromFiles(std::vector<std::string_view>(files.begin(), files.end()));
   });
   // A path of more than 259 bytes whose name comes after byte 259.
   std::string deep = "Z:\\";
@@ -296,7 +296,8 @@ TEST_F(MainFormTest, FailedDropShowsOneBoxWithTheMainWindowLoweredThenGoesOn) {
   WinTempDir dir;
   const std::string templates = dir / "none\\";
   TMainForm form(application_, {}, [&](const TStringList& files) {
-    MakeSlideShow(files, templates, SystemPathRules(), SystemDisk());
+    MakeSlideShow(std::vector<std::string_view>(files.begin(), files.end()), templates,
+                  SystemPathRules(), SystemDisk());
   });
   form.Show(SW_SHOWNORMAL);
   const HDROP drop = MakeDrop({dir / "a.jpg"});

@@ -20,8 +20,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <memory>
 #include <numeric>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "base/errors.h"
@@ -264,10 +266,36 @@ void RemoveIfLeftOver(int folder, const char* name) {
   }
 }
 
-void RemoveLeftOvers(int folder, std::string_view output_name) {
-  for (int slot = 0; slot < kTemporarySlots; ++slot) {
-    RemoveIfLeftOver(folder, TemporaryNameOf(output_name, slot).data());
+// Removes the temporaries that killed runs left beside the output named
+// `output_name` in `folder`: looked up slot by slot, or, with `read_folder`,
+// found in one reading of the folder, for file systems where every lookup
+// reads the whole folder (FAT through FUSE: eight lookups in a folder of
+// 20,000 pictures took seconds).
+void RemoveLeftOvers(int folder, std::string_view output_name, bool read_folder) {
+  if (!read_folder) {
+    for (int slot = 0; slot < kTemporarySlots; ++slot) {
+      RemoveIfLeftOver(folder, TemporaryNameOf(output_name, slot).data());
+    }
+    return;
   }
+  const int fd = openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;  // a folder that may not be read keeps them
+  const std::unique_ptr<DIR, int (*)(DIR*)> entries(fdopendir(fd), closedir);
+  if (!entries) {
+    close(fd);
+    return;
+  }
+  std::vector<TemporaryName> found;
+  const TemporaryName first = TemporaryNameOf(output_name, 0);
+  const std::string_view stem(first.data(), std::strlen(first.data()) - 5);  // up to the slot
+  while (const dirent* entry = readdir(entries.get())) {
+    const std::string_view name = entry->d_name;
+    if (name.size() == stem.size() + 5 && name.starts_with(stem) && name.ends_with(".tmp") &&
+        name[stem.size()] >= '0' && name[stem.size()] < '0' + kTemporarySlots) {
+      found.push_back(TemporaryNameOf(output_name, name[stem.size()] - '0'));
+    }
+  }
+  for (const TemporaryName& name : found) RemoveIfLeftOver(folder, name.data());
 }
 
 // Takes a lock on the new temporary `fd`, named `name` in `folder`; false
@@ -355,9 +383,14 @@ struct TFileStream::Handle {
   bool CreateTemporary(mode_t mode) {
 #ifdef O_TMPFILE
     file.Reset(openat(folder.Get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode));
-    if (file.Valid()) return true;
+    if (file.Valid()) {
+      RemoveLeftOvers(folder.Get(), target_name, false);
+      return true;
+    }
     if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return false;
 #endif
+    // File systems without unnamed files are the ones whose lookups are slow.
+    RemoveLeftOvers(folder.Get(), target_name, true);
     for (int slot = 0; slot < kTemporarySlots; ++slot) {
       const TemporaryName name = TemporaryNameOf(target_name, slot);
       StopSignalsHeld held_off;  // named and entered for a stop at once
@@ -433,7 +466,6 @@ TFileStream TFileStream::CreateReplacing(const std::string& path) {
     // A new file: the system gives it 0666 less the umask.
     h.folder.Reset(OpenFolder(*target));
     if (!h.folder.Valid()) throw EFCreateError(path);
-    RemoveLeftOvers(h.folder.Get(), h.target_name);
     if (!h.CreateTemporary(0666)) throw EFCreateError(path);
     h.replacing = true;
     return TFileStream(std::move(handle));
@@ -451,7 +483,6 @@ TFileStream TFileStream::CreateReplacing(const std::string& path) {
   if (st.st_nlink == 1 && MayReplace(*target, st)) {
     h.folder.Reset(OpenFolder(*target));
     if (!h.folder.Valid()) throw EFCreateError(path);
-    RemoveLeftOvers(h.folder.Get(), h.target_name);
     // Private until it has the output's mode.
     if (h.CreateTemporary(0600)) {
       const int fd = h.file.Get();
@@ -575,14 +606,7 @@ void TFileStream::CommitAll(std::span<TFileStream* const> outputs) {
     StopSignalsHeld held_off;
     for (TFileStream* output : outputs) {
       Handle& h = *output->handle_;
-      if (!h.replacing) continue;
-      // An output made a folder meanwhile would refuse its rename.
-      struct stat st;
-      if (!h.NameTemporary() ||
-          (fstatat(h.folder.Get(), h.target_name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
-           S_ISDIR(st.st_mode))) {
-        throw EFCreateError(h.path);
-      }
+      if (h.replacing && !h.NameTemporary()) throw EFCreateError(h.path);
     }
     for (TFileStream* output : outputs) {
       Handle& h = *output->handle_;
@@ -604,10 +628,17 @@ void TFileStream::CommitAll(std::span<TFileStream* const> outputs) {
       }
     }
   }
-  // The new names reach the disk too.
+  // The new names reach the disk too, each folder flushed once.
+  std::vector<std::pair<dev_t, ino_t>> flushed;
   for (TFileStream* output : outputs) {
     Handle& h = *output->handle_;
-    if (h.replacing && fsync(h.folder.Get()) != 0 && errno == EIO) throw EWriteError();
+    struct stat st;
+    if (h.replacing && fstat(h.folder.Get(), &st) == 0 &&
+        std::find(flushed.begin(), flushed.end(), std::pair(st.st_dev, st.st_ino)) ==
+            flushed.end()) {
+      flushed.emplace_back(st.st_dev, st.st_ino);
+      if (fsync(h.folder.Get()) != 0 && errno == EIO) throw EWriteError();
+    }
     if (!h.file.Close()) throw EWriteError();
   }
 }

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "base/errors.h"
+#include "platform/descriptor-posix.h"
 #include "platform/platform.h"
 #include "platform/transfer_all.h"
 #include "platform/wildcard.h"
@@ -40,38 +41,6 @@ constexpr int kMaxLinks = 40;
 
 // The folder part of a POSIX path, with its "/" ("" for a bare name).
 std::string FolderOf(const std::string& path) { return path.substr(0, path.rfind('/') + 1); }
-
-// Owns a file descriptor.
-class Descriptor {
- public:
-  Descriptor() = default;
-  explicit Descriptor(int fd) : fd_(fd) {}
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  ~Descriptor() { Close(); }
-
-  int Get() const { return fd_; }
-  bool Valid() const { return fd_ >= 0; }
-  void Reset(int fd) {
-    Close();
-    fd_ = fd;
-  }
-  int Release() {
-    const int fd = fd_;
-    fd_ = -1;
-    return fd;
-  }
-  // Closes now; false when the system reports a failure.
-  bool Close() {
-    if (fd_ < 0) return true;
-    const int result = close(fd_);
-    fd_ = -1;
-    return result == 0;
-  }
-
- private:
-  int fd_ = -1;
-};
 
 // The file that writing `path` changes: `path` itself, or the file at the end
 // of its chain of symbolic links, which need not exist.  `*st` gets the

@@ -22,6 +22,7 @@
 #include "main/error_display.h"
 #include "main/shell_module.h"
 #include "main/usage.h"
+#include "platform/descriptor-posix.h"
 #include "platform/platform.h"
 
 namespace skivora {
@@ -31,13 +32,6 @@ struct LibraryCloser {
   void operator()(void* library) const { dlclose(library); }
 };
 using Library = std::unique_ptr<void, LibraryCloser>;
-
-struct FdCloser {
-  void operator()(int* fd) const {
-    close(*fd);
-    delete fd;
-  }
-};
 
 // True when an X server answers at $DISPLAY.  libxcb is loaded only to ask.
 bool XServerAnswers() {
@@ -72,10 +66,10 @@ bool WaylandAnswers() {
   address.sun_family = AF_UNIX;
   if (path.size() >= sizeof address.sun_path) return false;
   std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return false;
-  const std::unique_ptr<int, FdCloser> owner(new int(fd));
-  return connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+  const Descriptor connection(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  if (!connection.Valid()) return false;
+  const auto* const target = reinterpret_cast<const sockaddr*>(&address);
+  return connect(connection.Get(), target, sizeof address) == 0;
 }
 
 // The display the window can go to, if any.  A platform named in

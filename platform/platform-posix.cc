@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "base/errors.h"
+#include "platform/descriptor-posix.h"
 #include "platform/platform.h"
 #include "platform/transfer_all.h"
 #include "platform/wildcard.h"
@@ -42,38 +43,6 @@ constexpr int kMaxLinks = 40;
 
 // The folder part of a POSIX path, with its "/" ("" for a bare name).
 std::string FolderOf(const std::string& path) { return path.substr(0, path.rfind('/') + 1); }
-
-// Owns a file descriptor.
-class Descriptor {
- public:
-  Descriptor() = default;
-  explicit Descriptor(int fd) : fd_(fd) {}
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  ~Descriptor() { Close(); }
-
-  int Get() const { return fd_; }
-  bool Valid() const { return fd_ >= 0; }
-  void Reset(int fd) {
-    Close();
-    fd_ = fd;
-  }
-  int Release() {
-    const int fd = fd_;
-    fd_ = -1;
-    return fd;
-  }
-  // Closes now; false when the system reports a failure.
-  bool Close() {
-    if (fd_ < 0) return true;
-    const int result = close(fd_);
-    fd_ = -1;
-    return result == 0;
-  }
-
- private:
-  int fd_ = -1;
-};
 
 // The file that writing `path` changes: `path` itself, or the file at the end
 // of its chain of symbolic links, which need not exist.  `*st` gets the
@@ -707,14 +676,20 @@ bool SameFolded(std::string_view a, std::string_view b) {
 // offsets by letter-case-folded name.  A name and its length share a cache
 // line, where a table of lengths apart would cost a second miss per probe
 // (resolving 10,000 arguments took 1.07 times as long).  Their search order
-// (".", "..", then the names in byte order) is sorted only when a wildcard
-// asks.
+// (".", "..", then the names in byte order) is made and sorted only when a
+// wildcard asks.
 class TDirectorySearch::Listing {
  public:
   explicit Listing(std::string_view directory) {
     const std::string path(directory.empty() ? "." : directory);
     DIR* const folder = opendir(path.c_str());
     if (!folder) return;  // nothing matches in a folder that cannot be read
+    // A folder's size is about what its names take or more, so the names
+    // are read without their string growing (and copied) on the way.
+    struct stat st;
+    if (fstat(dirfd(folder), &st) == 0 && st.st_size > 0) {
+      names_.reserve(std::min(static_cast<size_t>(st.st_size), size_t{64} << 20));
+    }
     Add(".");
     Add("..");
     while (const dirent* entry = readdir(folder)) {
@@ -723,12 +698,12 @@ class TDirectorySearch::Listing {
     }
     closedir(folder);
     // Half as many slots again as names keeps the runs of taken slots short.
-    table_.assign(std::bit_ceil(offsets_.size() + offsets_.size() / 2), 0);
+    table_.assign(std::bit_ceil(count_ + count_ / 2), 0);
     const size_t mask = table_.size() - 1;
-    for (const uint32_t at : offsets_) {
+    for (size_t at = 0; at < names_.size(); at += 1 + Name(at).size()) {
       size_t slot = FoldedHash(Name(at)) & mask;
       while (table_[slot] != 0) slot = (slot + 1) & mask;
-      table_[slot] = at + 1;
+      table_[slot] = static_cast<uint32_t>(at) + 1;
     }
   }
 
@@ -740,8 +715,8 @@ class TDirectorySearch::Listing {
     std::optional<std::string_view> best;
     for (size_t slot = FoldedHash(pattern) & mask; table_[slot] != 0; slot = (slot + 1) & mask) {
       const std::string_view name = Name(table_[slot] - 1);
-      if (!SameFolded(name, pattern)) continue;
       if (name == pattern) return name;
+      if (!SameFolded(name, pattern)) continue;
       if (!best || name < *best) best = name;
     }
     return best;
@@ -750,15 +725,18 @@ class TDirectorySearch::Listing {
   // The first entry in search order that `pattern` matches in the letter
   // case as written, else the first that it matches ignoring ASCII case.
   std::optional<std::string_view> FindFirstMatch(std::string_view pattern, const LeadBytes& lead) {
-    if (offsets_.empty()) return std::nullopt;
-    if (!sorted_) {
+    if (count_ == 0) return std::nullopt;
+    if (order_.empty()) {
+      order_.reserve(count_);
+      for (size_t at = 0; at < names_.size(); at += 1 + Name(at).size()) {
+        order_.push_back(static_cast<uint32_t>(at));
+      }
       // "." and ".." are the first two entries and stay first.
-      std::sort(offsets_.begin() + 2, offsets_.end(),
+      std::sort(order_.begin() + 2, order_.end(),
                 [this](uint32_t a, uint32_t b) { return Name(a) < Name(b); });
-      sorted_ = true;
     }
     for (const bool fold_case : {false, true}) {
-      for (const uint32_t at : offsets_) {
+      for (const uint32_t at : order_) {
         if (MatchWildcard(pattern, Name(at), lead, fold_case)) return Name(at);
       }
     }
@@ -770,19 +748,19 @@ class TDirectorySearch::Listing {
 
   void Add(std::string_view name) {
     if (names_.size() + 1 + name.size() > UINT32_MAX) return;  // beyond what an offset holds
-    offsets_.push_back(static_cast<uint32_t>(names_.size()));
     names_ += static_cast<char>(name.size());
     names_ += name;
+    ++count_;
   }
 
-  std::string_view Name(uint32_t at) const {
+  std::string_view Name(size_t at) const {
     return std::string_view(names_).substr(at + 1, static_cast<unsigned char>(names_[at]));
   }
 
-  std::string names_;              // every name after its length, one after another
-  std::vector<uint32_t> offsets_;  // where each name is, in search order once sorted_
-  std::vector<uint32_t> table_;    // offset + 1 by folded hash, 0 for a free slot
-  bool sorted_ = false;
+  std::string names_;            // every name after its length, one after another
+  size_t count_ = 0;             // names
+  std::vector<uint32_t> table_;  // offset + 1 by folded hash, 0 for a free slot
+  std::vector<uint32_t> order_;  // offsets in search order, once a wildcard asked
 };
 
 struct TDirectorySearch::Cache {

@@ -7,17 +7,8 @@
 # program asked for (the title, equal minimum and maximum sizes).
 # Usage: wayland-check.sh BIN_DIR
 set -uo pipefail
-program=$(cd "$1" && pwd)/skivora
-work=$(mktemp -d)
-pid=
-proto_pid=
-cleanup() {
-  [ -n "$pid" ] && kill "$pid" 2>/dev/null
-  [ -n "$proto_pid" ] && kill "$proto_pid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
 source "$(dirname "$0")/x-lib.sh"
+start_check "$1"
 
 # The compositor's windows titled "Skivora", one a line: "title app_id WxH",
 # the size being that of the opaque area.  Waits up to 10 s for one.
@@ -42,7 +33,7 @@ wayland_windows() {
 
 # What the compositor heard from its clients, from the start of the script.
 weston-debug proto >"$work/proto" 2>/dev/null &
-proto_pid=$!
+also_end+=("$!")
 mkdir -p "$work/pics"
 : >"$work/pics/a.jpg"
 : >"$work/pics/b.jpg"

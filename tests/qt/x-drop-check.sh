@@ -5,16 +5,9 @@
 # released before the error box is dismissed; then a drop after it.
 # Usage: x-drop-check.sh BIN_DIR XDND_SOURCE
 set -uo pipefail
-program=$(cd "$1" && pwd)/skivora
 source_program=$2
-work=$(mktemp -d)
-pid=
-cleanup() {
-  [ -n "$pid" ] && kill "$pid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
 source "$(dirname "$0")/x-lib.sh"
+start_check "$1"
 
 # The image lines of an ss.js, one a line.
 image_lines() { grep -ao 'images\[[0-9]*\] = "[^"]*";' "$1"; }

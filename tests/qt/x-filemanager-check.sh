@@ -8,17 +8,8 @@
 # move).
 # Usage: x-filemanager-check.sh BIN_DIR
 set -uo pipefail
-program=$(cd "$1" && pwd)/skivora
-work=$(mktemp -d)
-pid=
-fm_pid=
-cleanup() {
-  [ -n "$pid" ] && kill "$pid" 2>/dev/null
-  [ -n "$fm_pid" ] && kill "$fm_pid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
 source "$(dirname "$0")/x-lib.sh"
+start_check "$1"
 
 # pcmanfm in a home of its own: the list view, sorted by modification time.
 home=$work/home
@@ -38,7 +29,7 @@ start_drop_target "file manager"
 HOME=$home XDG_CONFIG_HOME=$home/.config XDG_DATA_HOME=$home/.local/share \
   XDG_CACHE_HOME=$home/.cache XDG_RUNTIME_DIR=$home/run GIO_USE_VFS=local NO_AT_BRIDGE=1 \
   DBUS_SESSION_BUS_ADDRESS= pcmanfm "$work/pics" >"$work/pcmanfm.log" 2>&1 &
-fm_pid=$!
+also_end+=("$!")
 fm=
 for _ in $(seq 200); do
   fm=$(xdotool search --onlyvisible --name '^pics$' 2>/dev/null | head -1)

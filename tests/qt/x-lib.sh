@@ -2,6 +2,24 @@
 
 source "$(dirname "${BASH_SOURCE[0]}")/check-lib.sh"
 
+# The start every check shares: sets `program` (skivora in the folder $1) and
+# `work`, a temporary folder.  At exit the program started as `pid` and the
+# processes listed in `also_end` are ended and `work` is removed.
+pid=
+also_end=()
+start_check() {
+  program=$(cd "$1" && pwd)/skivora
+  work=$(mktemp -d)
+  trap end_check EXIT
+}
+end_check() {
+  local p
+  for p in "$pid" "${also_end[@]}"; do
+    [ -n "$p" ] && kill "$p" 2>/dev/null
+  done
+  rm -rf "$work"
+}
+
 visible_windows() {
   local count=${1:-1} ids
   for _ in $(seq 200); do

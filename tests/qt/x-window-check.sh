@@ -10,17 +10,9 @@ if [ "${1:-}" = --size-only ]; then
   size_only=1
   shift
 fi
-program=$(cd "$1" && pwd)/skivora
 shots=${2:-}
-work=$(mktemp -d)
-pid=
-cleanup() {
-  [ -n "$pid" ] && kill "$pid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
 source "$(dirname "$0")/x-lib.sh"
+start_check "$1"
 
 # Interactive mode: the window as the window manager sees it.
 "$program" 2>"$work/err" &

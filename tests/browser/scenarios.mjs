@@ -113,6 +113,34 @@ function expectButton(page, name) {
   return eventually(async () => assert.ok(await page.hasButton(name)), `a button named ${name}`);
 }
 
+// The buttons' icons, each as points of its 24 x 24 drawing that are lit
+// and points that are dark, chosen where it differs from the icon it
+// takes turns with: the triangle and the two bars, the corners pointing
+// out and the corners pointing in.
+const ICON = {
+  play: { lit: [[12, 12], [15, 12], [10, 9]], dark: [[16, 7], [16, 17], [5, 12]] },
+  pause: { lit: [[8, 12], [16, 7], [16, 17]], dark: [[12, 12], [12, 7], [12, 17]] },
+  fullscreen: { lit: [[5, 5], [19, 5], [5, 19], [19, 19]], dark: [[9, 9], [15, 9], [9, 15], [15, 15]] },
+  leaveFullscreen: { lit: [[9, 9], [15, 9], [9, 15], [15, 15]], dark: [[5, 5], [19, 5], [5, 19], [19, 19]] },
+};
+
+// Waits until the button of that name shows that icon on screen.
+function expectIcon(page, name, icon) {
+  return eventually(async () => {
+    const box = await page.buttonBox(name);
+    const shot = await page.screenshot();
+    // nav.html draws an icon 0.6 times the button's height, in its middle.
+    const side = box.height * 0.6;
+    const at = ([u, v]) => [box.x + box.width / 2 + (u / 24 - 0.5) * side, box.y + box.height / 2 + (v / 24 - 0.5) * side];
+    // The icon is near white, the button dark grey.  A lit point is the
+    // brightest pixel there and around it (the strokes are thin).
+    const light = ([x, y]) => Math.min(...shot.pixel(x, y));
+    const lit = ([x, y]) => Math.max(...[-1, 0, 1].flatMap((dx) => [-1, 0, 1].map((dy) => light([x + dx, y + dy]))));
+    for (const point of icon.lit) assert.ok(lit(at(point)) >= 150, `lit at ${point}: ${lit(at(point))}`);
+    for (const point of icon.dark) assert.ok(light(at(point)) <= 100, `dark at ${point}: ${light(at(point))}`);
+  }, `the icon of the button ${name}`);
+}
+
 // The centre of a rectangle.
 const centre = ({ x, y, width, height }) => [x + width / 2, y + height / 2];
 
@@ -472,11 +500,14 @@ export function slideshowTests(launch) {
       await open(show, '?interval=0.5');
       await expectPicture(page, show, 0);
       await expectButton(page, LABEL.play);
+      await expectIcon(page, LABEL.play, ICON.play);
       await page.press(' ');
       for (const index of [1, 2, 3, 0]) await expectPicture(page, show, index);
       await expectButton(page, LABEL.pause); // the play button offers to pause
+      await expectIcon(page, LABEL.pause, ICON.pause);
       await page.clickButton(LABEL.pause);
       await expectButton(page, LABEL.play);
+      await expectIcon(page, LABEL.play, ICON.play);
       const { counter } = await readState(page);
       await sleep(1000);
       assert.equal((await readState(page)).counter, counter, 'paused, yet it moved on');
@@ -581,11 +612,15 @@ export function slideshowTests(launch) {
       await expectPicture(page, show, 0);
       const fullscreen = async (want) =>
         eventually(async () => assert.equal((await readState(page)).fullscreen, want), `full screen ${want}`);
+      await expectButton(page, LABEL.fullscreen);
+      await expectIcon(page, LABEL.fullscreen, ICON.fullscreen);
       await page.press('f');
       await fullscreen(true);
       await expectButton(page, LABEL.leaveFullscreen);
+      await expectIcon(page, LABEL.leaveFullscreen, ICON.leaveFullscreen);
       await page.press('F');
       await fullscreen(false);
+      await expectIcon(page, LABEL.fullscreen, ICON.fullscreen);
       await page.clickButton(LABEL.fullscreen);
       await fullscreen(true);
       await page.clickButton(LABEL.leaveFullscreen);

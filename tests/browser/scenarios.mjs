@@ -290,18 +290,25 @@ export function slideshowTests(launch) {
   });
 
   describe('the picture on screen', () => {
-    it('fits each picture to the window without distortion, and never enlarges one', async () => {
+    it('fits each picture to the window without distortion, and enlarges only a drawing without a size', async () => {
+      const [r, g, b] = colour(3);
       const shapes = workshop.make([
         { name: 'wide.png', size: [1920, 480], colour: colour(0) },
         { name: 'tall.png', size: [300, 1200], colour: colour(1) },
         { name: 'tiny.png', size: [8, 6], colour: colour(2) },
+        // A viewBox and no width or height: as large as the window allows.
+        {
+          name: 'drawing.svg', size: [160, 100], scalable: true, colour: colour(3),
+          bytes: Buffer.from(`<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 160 100">
+            <rect width="160" height="100" fill="rgb(${r}, ${g}, ${b})"/></svg>`),
+        },
       ]);
       await open(shapes);
       for (let i = 0; i < shapes.pictures.length; i++) {
         if (i) await page.press('ArrowRight');
         const { stage } = await expectPicture(page, shapes, i);
         const [w, h] = shapes.pictures[i].size;
-        const scale = Math.min(stage.width / w, stage.height / h, 1);
+        const scale = Math.min(stage.width / w, stage.height / h, shapes.pictures[i].scalable ? Infinity : 1);
         const shown = { width: w * scale, height: h * scale };
         const [cx, cy] = centre(stage);
         const shot = await page.screenshot();

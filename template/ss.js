@@ -710,6 +710,7 @@ var images = new Array(%0:d);
       } else {
         picture.alt = '';
         picture.decoding = 'async';
+        picture.addEventListener('load', function () { picture.classList.add('drawn'); });
       }
       picture.src = pictureUrl(String(images[index]));
       tile.insertBefore(picture, name);

@@ -338,6 +338,59 @@ export function slideshowTests(launch) {
       await expectPicture(page, own, 0);
     });
 
+    it('shows the clear parts of a picture on checks under its box, also in the overview', async () => {
+      // A clear third, then dark artwork that would vanish into the page.
+      const clear = [0, 0, 0, 0];
+      const ink = [24, 24, 24];
+      const own = workshop.make([
+        { name: 'clear.png', size: [480, 300], blocks: [[clear, ink, ink]], colour: ink },
+        { name: 'plain.png', colour: colour(1) },
+      ]);
+      // Across the clear part: two greys in turn, and not the page's.
+      const assertChecks = (shot, from, to, y, where) => {
+        const seen = new Map();
+        for (let x = Math.ceil(from); x < to; x++) {
+          const key = shot.pixel(x, y).join();
+          seen.set(key, (seen.get(key) || 0) + 1);
+        }
+        const greys = [...seen].filter(([, n]) => n >= (to - from) / 4).map(([key]) => key.split(',').map(Number));
+        assert.equal(greys.length, 2, `${where}: two greys in ${[...seen.keys()].join(' / ')}`);
+        for (const grey of greys) {
+          assert.ok(Math.max(...grey) - Math.min(...grey) <= 4, `${where}: ${grey} is grey`);
+          assert.ok(grey[0] - BACKGROUND[0] >= 20, `${where}: ${grey} stands out from the page`);
+        }
+        assert.ok(Math.abs(greys[0][0] - greys[1][0]) >= 8, `${where}: ${greys.join(' / ')} are told apart`);
+      };
+      await open(own);
+      const { picture } = await expectPicture(page, own, 0);
+      let shot = await page.screenshot();
+      const y = picture.y + picture.height / 2;
+      assertChecks(shot, picture.x + 2, picture.x + picture.width / 3 - 2, y, 'the picture');
+      assertColour(shot.pixel(picture.x + picture.width / 2, y), ink, 'the artwork');
+      for (const [x, at] of [[picture.x - 4, y], [picture.x + picture.width + 4, y], [picture.x + 20, picture.y - 4]]) {
+        assertColour(shot.pixel(x, at), BACKGROUND, `beside the picture at ${x},${at}`);
+      }
+
+      await page.press('g');
+      const tile = await eventually(async () => {
+        const box = await page.evaluate(() => {
+          const img = document.querySelector('.tile img');
+          const { x, y, width, height } = img.getBoundingClientRect();
+          return img.complete ? { x, y, width, height } : null;
+        });
+        assert.ok(box, 'the tile has its picture');
+        return box;
+      }, 'the tile');
+      // The picture covers the tile (its sides cut): its clear third is
+      // the tile's left quarter.
+      await eventually(async () => {
+        shot = await page.screenshot();
+        const middle = tile.y + tile.height / 2;
+        assertChecks(shot, tile.x + tile.width * 0.03, tile.x + tile.width * 0.27, middle, 'the tile');
+        assertColour(shot.pixel(tile.x + tile.width / 2, middle), ink, 'the artwork in the tile');
+      }, 'checks in the tile');
+    });
+
     it('names a picture only once it is on screen, with a spinner while it keeps the reader waiting', async () => {
       const own = workshop.make(pictures(['quick.png', 'next.png', 'slow.png', 'after.png']));
       const server = await serve(own.dir, { 'slow.png': 3000 });

@@ -23,6 +23,8 @@ var images = new Array(%0:d);
   // Entries played as video clips (.mov only where the browser can play it;
   // elsewhere it is reported as a picture that cannot be shown).
   var CLIP = /\.(mp4|m4v|webm|ogv|mov)$/i;
+  // Pictures that may be animations, started again each time they are shown.
+  var ANIMATED = /\.(gif|webp|apng)$/i;
 
   // Every text the page shows: Japanese, and English for readers whose
   // browser prefers another language.  A help row names its keys, what they
@@ -161,6 +163,7 @@ var images = new Array(%0:d);
   var view = null;    // the element on screen: an <img>, a <video> or null
   var spinnerTimer = 0;
   var prefetchTimer = 0;
+  var restarts = 0;
 
   function entry(index) {
     if (entries[index]) return entries[index];
@@ -263,6 +266,13 @@ var images = new Array(%0:d);
       if (next) {
         next.classList.add('shown');
         if (!next.parentNode) stage.insertBefore(next, cover);
+        // An animation loaded in advance has been running under the cover:
+        // it starts again at its first frame.  Both browsers do that for an
+        // address of its own; another fragment is one, which the browser
+        // answers from the picture it has (no server sees a fragment).
+        if (next.tagName === 'IMG' && ANIMATED.test(String(images[item.index]))) {
+          next.src = pictureUrl(String(images[item.index])) + '#' + (++restarts);
+        }
         // The first frame with this picture waits until it is decoded, so
         // that the name never stands beside another picture; later frames
         // (zooming) may show it coarse while a finer copy is decoded.

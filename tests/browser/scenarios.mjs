@@ -6,6 +6,7 @@ import path from 'node:path';
 import { after, afterEach, before, describe, it } from 'node:test';
 import { profileDir } from './lib/browsers.mjs';
 import { serve } from './lib/server.mjs';
+import { animatedGif } from './lib/gif.mjs';
 import { colour, cp932Bytes, Workshop } from './lib/slideshow.mjs';
 
 const BACKGROUND = [17, 17, 17];
@@ -389,6 +390,27 @@ export function slideshowTests(launch) {
         assertChecks(shot, tile.x + tile.width * 0.03, tile.x + tile.width * 0.27, middle, 'the tile');
         assertColour(shot.pixel(tile.x + tile.width / 2, middle), ink, 'the artwork in the tile');
       }, 'checks in the tile');
+    });
+
+    it('starts an animation at its first frame each time it is shown', async () => {
+      const [first, second] = [colour(2), colour(3)];
+      const own = workshop.make([
+        { name: 'still.png', colour: colour(0) },
+        { name: 'moving.gif', bytes: animatedGif(64, 48, [{ colour: first, ms: 1500 }, { colour: second, ms: 1500 }]) },
+      ]);
+      await open(own);
+      const { stage } = await expectPicture(page, own, 0);
+      for (const time of ['first', 'again']) {
+        // Loaded in advance, the animation would be in its second frame by now.
+        await sleep(2000);
+        await page.press('ArrowRight');
+        await eventually(async () => assert.equal((await readState(page)).counter, '2 / 2'), `${time}: shown`);
+        assertColour(await page.colourAt(...centre(stage)), first, `${time}: the first frame`);
+        await eventually(async () => assertColour(await page.colourAt(...centre(stage)), second, 'the second frame'),
+          `${time}: it moves on`, 3000);
+        await page.press('ArrowLeft');
+        await expectPicture(page, own, 0);
+      }
     });
 
     it('names a picture only once it is on screen, with a spinner while it keeps the reader waiting', async () => {

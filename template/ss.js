@@ -23,6 +23,8 @@ var images = new Array(%0:d);
   // Entries played as video clips (.mov only where the browser can play it;
   // elsewhere it is reported as a picture that cannot be shown).
   var CLIP = /\.(mp4|m4v|webm|ogv|mov)$/i;
+  // Pictures that may be animations, started again each time they are shown.
+  var ANIMATED = /\.(gif|webp|apng)$/i;
 
   // Every text the page shows: Japanese, and English for readers whose
   // browser prefers another language.  A help row names its keys, what they
@@ -161,6 +163,7 @@ var images = new Array(%0:d);
   var view = null;    // the element on screen: an <img>, a <video> or null
   var spinnerTimer = 0;
   var prefetchTimer = 0;
+  var restarts = 0;
 
   function entry(index) {
     if (entries[index]) return entries[index];
@@ -192,6 +195,7 @@ var images = new Array(%0:d);
     item.ready.then(function (ok) {
       item.ok = ok;
       if (ok && element.tagName === 'IMG' && entries[index] === item && !element.parentNode) {
+        measure(element);
         fit(element);
         stage.insertBefore(element, cover);
       }
@@ -262,6 +266,13 @@ var images = new Array(%0:d);
       if (next) {
         next.classList.add('shown');
         if (!next.parentNode) stage.insertBefore(next, cover);
+        // An animation loaded in advance has been running under the cover:
+        // it starts again at its first frame.  Both browsers do that for an
+        // address of its own; another fragment is one, which the browser
+        // answers from the picture it has (no server sees a fragment).
+        if (next.tagName === 'IMG' && ANIMATED.test(String(images[item.index]))) {
+          next.src = pictureUrl(String(images[item.index])) + '#' + (++restarts);
+        }
         // The first frame with this picture waits until it is decoded, so
         // that the name never stands beside another picture; later frames
         // (zooming) may show it coarse while a finer copy is decoded.
@@ -350,8 +361,38 @@ var images = new Array(%0:d);
     return !!view && view.tagName === 'IMG';
   }
 
+  // A picture's own size in page pixels.  A picture that has none, an SVG
+  // drawing with a viewBox but no width and height, is scalable: its own
+  // size is as large as the stage allows, in its proportions.
+  function ownSize(picture) {
+    var ratio = picture.scalableRatio;
+    if (!ratio) return { width: picture.naturalWidth, height: picture.naturalHeight };
+    var width = stage.clientWidth;
+    var height = stage.clientHeight;
+    return width > height * ratio ? { width: height * ratio, height: height } : { width: width, height: width / ratio };
+  }
+
+  // The browsers give a picture without a size of its own a made-up natural
+  // size (300 x 150, or that width or height at its proportions).  Laid out
+  // with an automatic size, such a picture takes the width it is given,
+  // where a picture with a size keeps its own: so it is found once loaded.
+  var sizer = document.createElement('div');
+  sizer.className = 'sizer';
+  stage.appendChild(sizer);
+
+  function measure(picture) {
+    var given = picture.naturalWidth + 100;
+    picture.style.width = picture.style.height = '';
+    sizer.style.width = given + 'px';
+    sizer.appendChild(picture);
+    var box = picture.getBoundingClientRect();
+    sizer.removeChild(picture);
+    if (Math.abs(box.width - given) < 1 && box.height > 0) picture.scalableRatio = box.width / box.height;
+  }
+
   function fitScale(picture) {
-    return Math.min(stage.clientWidth / picture.naturalWidth, stage.clientHeight / picture.naturalHeight, 1);
+    var size = ownSize(picture);
+    return Math.min(stage.clientWidth / size.width, stage.clientHeight / size.height, 1);
   }
 
   // Sizes and places a picture: zoomed by `at` ({ scale, x, y }), or fitted
@@ -360,8 +401,9 @@ var images = new Array(%0:d);
     var width = stage.clientWidth;
     var height = stage.clientHeight;
     var scale = at ? at.scale : fitScale(picture);
-    var w = picture.naturalWidth * scale;
-    var h = picture.naturalHeight * scale;
+    var size = ownSize(picture);
+    var w = size.width * scale;
+    var h = size.height * scale;
     var x = w <= width ? (width - w) / 2 : Math.min(0, Math.max(width - w, at ? at.x : 0));
     var y = h <= height ? (height - h) / 2 : Math.min(0, Math.max(height - h, at ? at.y : 0));
     picture.style.width = w + 'px';
@@ -678,6 +720,7 @@ var images = new Array(%0:d);
       } else {
         picture.alt = '';
         picture.decoding = 'async';
+        picture.addEventListener('load', function () { picture.classList.add('drawn'); });
       }
       picture.src = pictureUrl(String(images[index]));
       tile.insertBefore(picture, name);

@@ -6,6 +6,7 @@ import path from 'node:path';
 import { after, afterEach, before, describe, it } from 'node:test';
 import { profileDir } from './lib/browsers.mjs';
 import { serve } from './lib/server.mjs';
+import { animatedGif } from './lib/gif.mjs';
 import { colour, cp932Bytes, Workshop } from './lib/slideshow.mjs';
 
 const BACKGROUND = [17, 17, 17];
@@ -111,6 +112,34 @@ async function expectPicture(page, show, index) {
 // after the first picture).
 function expectButton(page, name) {
   return eventually(async () => assert.ok(await page.hasButton(name)), `a button named ${name}`);
+}
+
+// The buttons' icons, each as points of its 24 x 24 drawing that are lit
+// and points that are dark, chosen where it differs from the icon it
+// takes turns with: the triangle and the two bars, the corners pointing
+// out and the corners pointing in.
+const ICON = {
+  play: { lit: [[12, 12], [15, 12], [10, 9]], dark: [[16, 7], [16, 17], [5, 12]] },
+  pause: { lit: [[8, 12], [16, 7], [16, 17]], dark: [[12, 12], [12, 7], [12, 17]] },
+  fullscreen: { lit: [[5, 5], [19, 5], [5, 19], [19, 19]], dark: [[9, 9], [15, 9], [9, 15], [15, 15]] },
+  leaveFullscreen: { lit: [[9, 9], [15, 9], [9, 15], [15, 15]], dark: [[5, 5], [19, 5], [5, 19], [19, 19]] },
+};
+
+// Waits until the button of that name shows that icon on screen.
+function expectIcon(page, name, icon) {
+  return eventually(async () => {
+    const box = await page.buttonBox(name);
+    const shot = await page.screenshot();
+    // nav.html draws an icon 0.6 times the button's height, in its middle.
+    const side = box.height * 0.6;
+    const at = ([u, v]) => [box.x + box.width / 2 + (u / 24 - 0.5) * side, box.y + box.height / 2 + (v / 24 - 0.5) * side];
+    // The icon is near white, the button dark grey.  A lit point is the
+    // brightest pixel there and around it (the strokes are thin).
+    const light = ([x, y]) => Math.min(...shot.pixel(x, y));
+    const lit = ([x, y]) => Math.max(...[-1, 0, 1].flatMap((dx) => [-1, 0, 1].map((dy) => light([x + dx, y + dy]))));
+    for (const point of icon.lit) assert.ok(lit(at(point)) >= 150, `lit at ${point}: ${lit(at(point))}`);
+    for (const point of icon.dark) assert.ok(light(at(point)) <= 100, `dark at ${point}: ${light(at(point))}`);
+  }, `the icon of the button ${name}`);
 }
 
 // The centre of a rectangle.
@@ -262,18 +291,25 @@ export function slideshowTests(launch) {
   });
 
   describe('the picture on screen', () => {
-    it('fits each picture to the window without distortion, and never enlarges one', async () => {
+    it('fits each picture to the window without distortion, and enlarges only a drawing without a size', async () => {
+      const [r, g, b] = colour(3);
       const shapes = workshop.make([
         { name: 'wide.png', size: [1920, 480], colour: colour(0) },
         { name: 'tall.png', size: [300, 1200], colour: colour(1) },
         { name: 'tiny.png', size: [8, 6], colour: colour(2) },
+        // A viewBox and no width or height: as large as the window allows.
+        {
+          name: 'drawing.svg', size: [160, 100], scalable: true, colour: colour(3),
+          bytes: Buffer.from(`<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 160 100">
+            <rect width="160" height="100" fill="rgb(${r}, ${g}, ${b})"/></svg>`),
+        },
       ]);
       await open(shapes);
       for (let i = 0; i < shapes.pictures.length; i++) {
         if (i) await page.press('ArrowRight');
         const { stage } = await expectPicture(page, shapes, i);
         const [w, h] = shapes.pictures[i].size;
-        const scale = Math.min(stage.width / w, stage.height / h, 1);
+        const scale = Math.min(stage.width / w, stage.height / h, shapes.pictures[i].scalable ? Infinity : 1);
         const shown = { width: w * scale, height: h * scale };
         const [cx, cy] = centre(stage);
         const shot = await page.screenshot();
@@ -301,6 +337,80 @@ export function slideshowTests(launch) {
       await page.press('ArrowLeft');
       await page.press('ArrowLeft');
       await expectPicture(page, own, 0);
+    });
+
+    it('shows the clear parts of a picture on checks under its box, also in the overview', async () => {
+      // A clear third, then dark artwork that would vanish into the page.
+      const clear = [0, 0, 0, 0];
+      const ink = [24, 24, 24];
+      const own = workshop.make([
+        { name: 'clear.png', size: [480, 300], blocks: [[clear, ink, ink]], colour: ink },
+        { name: 'plain.png', colour: colour(1) },
+      ]);
+      // Across the clear part: two greys in turn, and not the page's.
+      const assertChecks = (shot, from, to, y, where) => {
+        const seen = new Map();
+        for (let x = Math.ceil(from); x < to; x++) {
+          const key = shot.pixel(x, y).join();
+          seen.set(key, (seen.get(key) || 0) + 1);
+        }
+        const greys = [...seen].filter(([, n]) => n >= (to - from) / 4).map(([key]) => key.split(',').map(Number));
+        assert.equal(greys.length, 2, `${where}: two greys in ${[...seen.keys()].join(' / ')}`);
+        for (const grey of greys) {
+          assert.ok(Math.max(...grey) - Math.min(...grey) <= 4, `${where}: ${grey} is grey`);
+          assert.ok(grey[0] - BACKGROUND[0] >= 20, `${where}: ${grey} stands out from the page`);
+        }
+        assert.ok(Math.abs(greys[0][0] - greys[1][0]) >= 8, `${where}: ${greys.join(' / ')} are told apart`);
+      };
+      await open(own);
+      const { picture } = await expectPicture(page, own, 0);
+      let shot = await page.screenshot();
+      const y = picture.y + picture.height / 2;
+      assertChecks(shot, picture.x + 2, picture.x + picture.width / 3 - 2, y, 'the picture');
+      assertColour(shot.pixel(picture.x + picture.width / 2, y), ink, 'the artwork');
+      for (const [x, at] of [[picture.x - 4, y], [picture.x + picture.width + 4, y], [picture.x + 20, picture.y - 4]]) {
+        assertColour(shot.pixel(x, at), BACKGROUND, `beside the picture at ${x},${at}`);
+      }
+
+      await page.press('g');
+      const tile = await eventually(async () => {
+        const box = await page.evaluate(() => {
+          const img = document.querySelector('.tile img');
+          const { x, y, width, height } = img.getBoundingClientRect();
+          return img.complete ? { x, y, width, height } : null;
+        });
+        assert.ok(box, 'the tile has its picture');
+        return box;
+      }, 'the tile');
+      // The picture covers the tile (its sides cut): its clear third is
+      // the tile's left quarter.
+      await eventually(async () => {
+        shot = await page.screenshot();
+        const middle = tile.y + tile.height / 2;
+        assertChecks(shot, tile.x + tile.width * 0.03, tile.x + tile.width * 0.27, middle, 'the tile');
+        assertColour(shot.pixel(tile.x + tile.width / 2, middle), ink, 'the artwork in the tile');
+      }, 'checks in the tile');
+    });
+
+    it('starts an animation at its first frame each time it is shown', async () => {
+      const [first, second] = [colour(2), colour(3)];
+      const own = workshop.make([
+        { name: 'still.png', colour: colour(0) },
+        { name: 'moving.gif', bytes: animatedGif(64, 48, [{ colour: first, ms: 1500 }, { colour: second, ms: 1500 }]) },
+      ]);
+      await open(own);
+      const { stage } = await expectPicture(page, own, 0);
+      for (const time of ['first', 'again']) {
+        // Loaded in advance, the animation would be in its second frame by now.
+        await sleep(2000);
+        await page.press('ArrowRight');
+        await eventually(async () => assert.equal((await readState(page)).counter, '2 / 2'), `${time}: shown`);
+        assertColour(await page.colourAt(...centre(stage)), first, `${time}: the first frame`);
+        await eventually(async () => assertColour(await page.colourAt(...centre(stage)), second, 'the second frame'),
+          `${time}: it moves on`, 3000);
+        await page.press('ArrowLeft');
+        await expectPicture(page, own, 0);
+      }
     });
 
     it('names a picture only once it is on screen, with a spinner while it keeps the reader waiting', async () => {
@@ -472,11 +582,14 @@ export function slideshowTests(launch) {
       await open(show, '?interval=0.5');
       await expectPicture(page, show, 0);
       await expectButton(page, LABEL.play);
+      await expectIcon(page, LABEL.play, ICON.play);
       await page.press(' ');
       for (const index of [1, 2, 3, 0]) await expectPicture(page, show, index);
       await expectButton(page, LABEL.pause); // the play button offers to pause
+      await expectIcon(page, LABEL.pause, ICON.pause);
       await page.clickButton(LABEL.pause);
       await expectButton(page, LABEL.play);
+      await expectIcon(page, LABEL.play, ICON.play);
       const { counter } = await readState(page);
       await sleep(1000);
       assert.equal((await readState(page)).counter, counter, 'paused, yet it moved on');
@@ -581,11 +694,15 @@ export function slideshowTests(launch) {
       await expectPicture(page, show, 0);
       const fullscreen = async (want) =>
         eventually(async () => assert.equal((await readState(page)).fullscreen, want), `full screen ${want}`);
+      await expectButton(page, LABEL.fullscreen);
+      await expectIcon(page, LABEL.fullscreen, ICON.fullscreen);
       await page.press('f');
       await fullscreen(true);
       await expectButton(page, LABEL.leaveFullscreen);
+      await expectIcon(page, LABEL.leaveFullscreen, ICON.leaveFullscreen);
       await page.press('F');
       await fullscreen(false);
+      await expectIcon(page, LABEL.fullscreen, ICON.fullscreen);
       await page.clickButton(LABEL.fullscreen);
       await fullscreen(true);
       await page.clickButton(LABEL.leaveFullscreen);

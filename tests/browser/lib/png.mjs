@@ -32,15 +32,21 @@ export function solidPng(width, height, colour) {
 
 // A width x height picture cut into equal blocks, blocks[row][column] being
 // each block's colour: a picture whose parts can be told apart on screen.
+// A colour [r, g, b, a] with an alpha makes the picture a transparent one.
 export function blocksPng(width, height, blocks) {
+  const alpha = blocks.some((colours) => colours.some((c) => c.length === 4));
+  const channels = alpha ? 4 : 3;
   const header = Buffer.alloc(13);
   header.writeUInt32BE(width, 0);
   header.writeUInt32BE(height, 4);
   header[8] = 8; // bits per sample
-  header[9] = 2; // RGB
+  header[9] = alpha ? 6 : 2; // RGBA or RGB
   const rows = blocks.map((colours) => {
-    const row = Buffer.alloc(1 + width * 3);
-    for (let x = 0; x < width; x++) row.set(colours[Math.floor((x * colours.length) / width)], 1 + x * 3);
+    const row = Buffer.alloc(1 + width * channels);
+    for (let x = 0; x < width; x++) {
+      const [r, g, b, a = 255] = colours[Math.floor((x * colours.length) / width)];
+      row.set(alpha ? [r, g, b, a] : [r, g, b], 1 + x * channels);
+    }
     return row;
   });
   const raw = Buffer.concat(Array.from({ length: height }, (_, y) => rows[Math.floor((y * rows.length) / height)]));

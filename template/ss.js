@@ -662,6 +662,9 @@ var images = new Array(%0:d);
   // tens of thousands of entries open at once.  An entry that is no picture
   // (a folder, a text file, a missing file) is a tile with its name.
 
+  // Every tile has this height for its width; a picture of another shape
+  // is letterboxed in it, never cut.
+  var TILE_SHAPE = 0.75;
   var grid = null;     // { columns, width, height, gap, rows }
   var tiles = {};      // index -> tile element in the document
   var named = {};      // indexes known to have no picture
@@ -674,7 +677,7 @@ var images = new Array(%0:d);
     var room = overview.clientWidth - gap;
     var columns = Math.max(1, Math.floor(room / (10 * em + gap)));
     var width = room / columns - gap;
-    grid = { columns: columns, width: width, height: Math.round(width * 0.75), gap: gap };
+    grid = { columns: columns, width: width, height: Math.round(width * TILE_SHAPE), gap: gap };
     grid.rows = Math.ceil(count / columns);
     sheet.style.height = (grid.rows * (grid.height + gap) + gap) + 'px';
     for (var key in tiles) placeTile(tiles[key], Number(key));
@@ -720,7 +723,16 @@ var images = new Array(%0:d);
       } else {
         picture.alt = '';
         picture.decoding = 'async';
-        picture.addEventListener('load', function () { picture.classList.add('drawn'); });
+        picture.addEventListener('load', function () {
+          // The picture's box takes its shape, as a share of the tile's, so
+          // that it stays right as the tiles change size with the window.
+          var shape = picture.naturalHeight / picture.naturalWidth;
+          if (shape > 0 && shape < Infinity) {
+            if (shape > TILE_SHAPE) picture.style.width = (100 * TILE_SHAPE / shape) + '%%';
+            else picture.style.height = (100 * shape / TILE_SHAPE) + '%%';
+          }
+          picture.classList.add('drawn');
+        });
       }
       picture.src = pictureUrl(String(images[index]));
       tile.insertBefore(picture, name);

@@ -382,13 +382,16 @@ export function slideshowTests(launch) {
         assert.ok(box, 'the tile has its picture');
         return box;
       }, 'the tile');
-      // The picture covers the tile (its sides cut): its clear third is
-      // the tile's left quarter.
+      // The whole picture in the tile, letterboxed: its clear third on
+      // checks, and no checks above it, in the letterbox.
       await eventually(async () => {
         shot = await page.screenshot();
         const middle = tile.y + tile.height / 2;
-        assertChecks(shot, tile.x + tile.width * 0.03, tile.x + tile.width * 0.27, middle, 'the tile');
+        assertChecks(shot, tile.x + tile.width * 0.03, tile.x + tile.width * 0.3, middle, 'the tile');
         assertColour(shot.pixel(tile.x + tile.width / 2, middle), ink, 'the artwork in the tile');
+        const cell = await page.evaluate(() => document.querySelector('.tile').getBoundingClientRect().top);
+        assert.ok(tile.y - cell >= 6, `a letterbox above the picture: ${tile.y - cell}px`);
+        assertColour(shot.pixel(tile.x + tile.width * 0.15, (cell + tile.y) / 2), [30, 30, 30], 'the letterbox');
       }, 'checks in the tile');
     });
 
@@ -541,6 +544,48 @@ export function slideshowTests(launch) {
       await page.press('Escape');
       assert.equal((await expectPicture(page, own, 5)).overview, false);
       expectMissingFiles();
+    });
+
+    it('shows each picture whole in its tile, a panorama and a portrait letterboxed', async () => {
+      // Coloured ends, each a tenth of the picture: cut to the tile's
+      // shape, the tile would show only the middle colour.
+      const [first, middle, last] = [colour(0), colour(1), colour(2)];
+      const bands = [first, ...Array(8).fill(middle), last];
+      const own = workshop.make([
+        { name: 'panorama.png', size: [2000, 100], blocks: [bands] },
+        { name: 'portrait.png', size: [300, 1200], blocks: bands.map((c) => [c]) },
+        { name: 'plain.png', colour: colour(3) },
+      ]);
+      await open(own, '#3');
+      await expectPicture(page, own, 2);
+      await page.press('g');
+      const boxes = await eventually(() => page.evaluate(() => [0, 1].map((i) => {
+        const tile = document.querySelector(`.tile[data-index="${i}"]`);
+        if (!tile.querySelector('img.drawn')) throw new Error(`tile ${i} has no picture yet`);
+        const { x, y, width, height } = tile.getBoundingClientRect();
+        return { x, y, width, height };
+      })), 'the tiles have their pictures');
+      const [pano, tall] = boxes;
+      assertNear(tall.width, pano.width, 'tiles of one width', 0.5);
+      assertNear(tall.height, pano.height, 'tiles of one height', 0.5);
+      const TILE = [30, 30, 30];
+      await eventually(async () => {
+        const shot = await page.screenshot();
+        const [px, py] = centre(pano);
+        // Across the tile: both ends and the middle; above and below: the tile.
+        assertColour(shot.pixel(pano.x + pano.width * 0.03, py), first, 'the panorama\'s left end');
+        assertColour(shot.pixel(px, py), middle, 'the panorama\'s middle');
+        assertColour(shot.pixel(pano.x + pano.width * 0.97, py), last, 'the panorama\'s right end');
+        assertColour(shot.pixel(px, py - pano.height / 4), TILE, 'above the panorama');
+        assertColour(shot.pixel(px, py + pano.height / 4), TILE, 'below the panorama');
+        const [tx, ty] = centre(tall);
+        // Down the tile: both ends and the middle; beside it: the tile.
+        assertColour(shot.pixel(tx, tall.y + tall.height * 0.03), first, 'the portrait\'s top');
+        assertColour(shot.pixel(tx, ty), middle, 'the portrait\'s middle');
+        assertColour(shot.pixel(tx, tall.y + tall.height * 0.97), last, 'the portrait\'s foot');
+        assertColour(shot.pixel(tx - tall.width / 4, ty), TILE, 'left of the portrait');
+        assertColour(shot.pixel(tx + tall.width / 4, ty), TILE, 'right of the portrait');
+      }, 'whole pictures in the tiles');
     });
 
     it('opens at once on 20,000 entries, with only the rows in view in the page', async () => {

@@ -18,8 +18,11 @@ var images = new Array(%0:d);
   var DOUBLE_CLICK_PX = 30;
   // In full screen the bar and the pointer go away after this long at rest.
   var REST_MS = 3000;
-  // The largest zoom, in picture pixels per page pixel.
-  var MAX_ZOOM = 8;
+  // The largest zoom, in device pixels per picture pixel (the screen's own
+  // pixels), and the zoom from which pixels are drawn as crisp squares
+  // instead of smoothed, so that single pixels can be inspected.
+  var MAX_ZOOM = 16;
+  var CRISP_ZOOM = 4;
   // Entries played as video clips (.mov only where the browser can play it;
   // elsewhere it is reported as a picture that cannot be shown).
   var CLIP = /\.(mp4|m4v|webm|ogv|mov)$/i;
@@ -46,7 +49,8 @@ var images = new Array(%0:d);
         { keys: ['Home', 'End'], does: '\u6700\u521D\u3001\u6700\u5F8C' },
         { keys: ['Space', 'P'], does: '\u518D\u751F\u3001\u4E00\u6642\u505C\u6B62', also: '\u52D5\u753B\u306F\u7D42\u308F\u308B\u307E\u3067\u518D\u751F\u3057\u307E\u3059' },
         { keys: ['G'], does: '\u4E00\u89A7', also: '\u77E2\u5370\u3067\u9078\u3073\u3001Enter \u304B\u30AF\u30EA\u30C3\u30AF\u3067\u958B\u304D\u307E\u3059\u3002Esc \u304B G \u3067\u9589\u3058\u307E\u3059' },
-        { keys: ['+', '-'], does: '\u30BA\u30FC\u30E0', also: '\u30DB\u30A4\u30FC\u30EB\u30012 \u672C\u6307\u3067\u3082\u3002\u30C0\u30D6\u30EB\u30AF\u30EA\u30C3\u30AF\u3001\u30C0\u30D6\u30EB\u30BF\u30C3\u30D7\u3067\u7B49\u500D\u3002\u30C9\u30E9\u30C3\u30B0\u3067\u79FB\u52D5' },
+        { keys: ['+', '-'], does: '\u30BA\u30FC\u30E0', also: '\u30DB\u30A4\u30FC\u30EB\u30012 \u672C\u6307\u3067\u3082\u3002\u30C0\u30D6\u30EB\u30AF\u30EA\u30C3\u30AF\u3001\u30C0\u30D6\u30EB\u30BF\u30C3\u30D7\u3067\u7B49\u500D\uFF08\u753B\u50CF\u306E 1 \u30D4\u30AF\u30BB\u30EB\u3092\u753B\u9762\u306E 1 \u30D4\u30AF\u30BB\u30EB\u306B\uFF09\u3002\u30C9\u30E9\u30C3\u30B0\u3067\u79FB\u52D5\u300216 \u500D\u307E\u3067\u62E1\u5927\u3067\u304D\u30014 \u500D\u304B\u3089\u306F\u753B\u7D20\u3092\u305D\u306E\u307E\u307E\u8868\u793A\u3057\u307E\u3059' },
+        { keys: ['\u2190', '\u2192', '\u2191', '\u2193'], does: '\u30BA\u30FC\u30E0\u4E2D\u306F\u753B\u50CF\u3092\u52D5\u304B\u3057\u307E\u3059', also: '1 \u56DE\u3067\u753B\u9762\u306E 1/10\u3002Page Up\u3001Page Down \u306F\u524D\u5F8C\u306E\u753B\u50CF\u3078' },
         { keys: ['0', 'Esc'], does: '\u30BA\u30FC\u30E0\u3092\u623B\u3059' },
         { keys: ['F'], does: '\u5168\u753B\u9762', also: 'Esc \u3067\u623B\u308A\u307E\u3059', fullscreen: true },
         { keys: ['?'], does: '\u3053\u306E\u30D8\u30EB\u30D7' }
@@ -67,7 +71,8 @@ var images = new Array(%0:d);
         { keys: ['Home', 'End'], does: 'First, last' },
         { keys: ['Space', 'P'], does: 'Play, pause', also: 'a video clip plays to its end' },
         { keys: ['G'], does: 'Overview', also: 'choose with the arrows, open with Enter or a click; Esc or G closes it' },
-        { keys: ['+', '-'], does: 'Zoom', also: 'or the wheel, two fingers; double-click or double-tap for actual size; drag to move' },
+        { keys: ['+', '-'], does: 'Zoom', also: 'or the wheel, two fingers; double-click or double-tap for actual size, one picture pixel per screen pixel; drag to move. Up to 16 times, with sharp pixels from 4 times' },
+        { keys: ['\u2190', '\u2192', '\u2191', '\u2193'], does: 'Move a zoomed picture', also: 'a tenth of the view a press; Page Up and Page Down still turn pages' },
         { keys: ['0', 'Esc'], does: 'Fit the picture again' },
         { keys: ['F'], does: 'Full screen', also: 'Esc leaves it', fullscreen: true },
         { keys: ['?'], does: 'This help' }
@@ -352,7 +357,11 @@ var images = new Array(%0:d);
 
   // ---- Fitting and zoom.  A picture is never drawn larger than its own
   // size unless the reader zooms in; zoomed, it keeps its place under the
-  // pointer or the fingers and cannot be pushed out of the stage.
+  // pointer or the fingers and cannot be pushed out of the stage.  Scales
+  // are in page (CSS) pixels per picture pixel.  A picture's actual size is
+  // one picture pixel per device pixel: on a screen with two device pixels
+  // to a page pixel, half its size in page pixels.  A drawing (SVG) has no
+  // pixels of its own: its actual size is its size in page pixels.
 
   var zoom = null;  // { scale, x, y } while zoomed, null while fitted
   var placed = { scale: 1, x: 0, y: 0 };
@@ -390,9 +399,24 @@ var images = new Array(%0:d);
     if (Math.abs(box.width - given) < 1 && box.height > 0) picture.scalableRatio = box.width / box.height;
   }
 
+  function devicePixels() {
+    return window.devicePixelRatio > 0 ? window.devicePixelRatio : 1;
+  }
+
+  function actualScale(picture) {
+    return picture.scalableRatio || /\.svgz?([?#]|$)/i.test(picture.src) ? 1 : 1 / devicePixels();
+  }
+
   function fitScale(picture) {
     var size = ownSize(picture);
-    return Math.min(stage.clientWidth / size.width, stage.clientHeight / size.height, 1);
+    return Math.min(stage.clientWidth / size.width, stage.clientHeight / size.height, actualScale(picture));
+  }
+
+  // A place on the device pixel grid, so that a picture at its actual size
+  // (or a whole multiple of it) is drawn pixel for pixel, not resampled.
+  function onPixels(value) {
+    var ratio = devicePixels();
+    return Math.round(value * ratio) / ratio;
   }
 
   // Sizes and places a picture: zoomed by `at` ({ scale, x, y }), or fitted
@@ -408,7 +432,9 @@ var images = new Array(%0:d);
     var y = h <= height ? (height - h) / 2 : Math.min(0, Math.max(height - h, at ? at.y : 0));
     picture.style.width = w + 'px';
     picture.style.height = h + 'px';
-    picture.style.transform = 'translate(' + x + 'px, ' + y + 'px)';
+    // (Only the drawing is rounded: a drag of many small moves adds up.)
+    picture.style.transform = 'translate(' + onPixels(x) + 'px, ' + onPixels(y) + 'px)';
+    picture.classList.toggle('crisp', scale * devicePixels() >= CRISP_ZOOM * 0.999);
     return { scale: scale, x: x, y: y };
   }
 
@@ -428,7 +454,7 @@ var images = new Array(%0:d);
   function zoomTo(scale, px, py, ox, oy) {
     if (!zoomable()) return;
     var fit = fitScale(view);
-    scale = Math.min(Math.max(scale, fit), Math.max(MAX_ZOOM, fit));
+    scale = Math.min(Math.max(scale, fit), Math.max(MAX_ZOOM / devicePixels(), fit));
     if (ox === undefined) { ox = px; oy = py; }
     if (scale <= fit * 1.001) {
       zoom = null;
@@ -452,8 +478,19 @@ var images = new Array(%0:d);
     if (zoom) {
       unzoom();
     } else if (zoomable()) {
-      zoomTo(fitScale(view) < 1 ? 1 : 2, px, py);
+      var actual = actualScale(view);
+      zoomTo(fitScale(view) < actual ? actual : 2 * actual, px, py);
     }
+  }
+
+  // The arrows move a zoomed picture by a tenth of the view a press (the
+  // picture's edge stops it): [across, down] for each key, in tenths.
+  var PANS = { ArrowLeft: [1, 0], ArrowRight: [-1, 0], ArrowUp: [0, 1], ArrowDown: [0, -1] };
+
+  function pan(key) {
+    zoom.x += PANS[key][0] * stage.clientWidth / 10;
+    zoom.y += PANS[key][1] * stage.clientHeight / 10;
+    layout();
   }
 
   function unzoom() {
@@ -919,6 +956,10 @@ var images = new Array(%0:d);
       return true;
     }
     if (!overview.hidden && key !== '?' && key !== 'f' && key !== 'F') return overviewKey(key, repeat);
+    if (zoom && Object.prototype.hasOwnProperty.call(PANS, key)) {
+      pan(key);
+      return true;
+    }
     if (!Object.prototype.hasOwnProperty.call(keys, key)) return false;
     run(keys[key], repeat);
     return true;

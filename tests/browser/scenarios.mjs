@@ -491,10 +491,138 @@ export function slideshowTests(launch) {
       }, 'the wheel zooms');
       under(picture, q).forEach((v, i) => assertNear(v, under(fitted, q)[i], 'point under the wheel', 3));
 
+      // Zoomed, the pages still turn by Page Down and Page Up.
+      await page.press('PageDown');
+      await expectPicture(page, own, 1);
+      await page.press('PageUp');
+      assertNear((await expectPicture(page, own, 0)).picture.width, fitted.width, 'a new picture is fitted');
+    });
+
+    it('shows the actual size as one picture pixel per device pixel, also fitting no larger', async () => {
+      // A screen with two device pixels to a page pixel; the screenshots
+      // are in device pixels.
+      const blocks = [[0, 1, 2], [3, 4, 5], [6, 7, 8]].map((row) => row.map(colour));
+      const own = workshop.make([
+        { name: 'large.png', size: [2400, 1600], blocks, colour: blocks[1][1] },
+        { name: 'small.png', size: [300, 200], colour: colour(9) },
+      ]);
+      await open(own, '', { deviceScaleFactor: 2 });
+      const { stage } = await expectPicture(page, own, 0);
+      assert.equal(await page.evaluate(() => devicePixelRatio), 2);
+      // The run of `want` through (x, y), in device pixels, across and down.
+      const runs = (shot, [x, y], want) => {
+        const is = (px, py) => Math.max(...shot.pixel(px, py).map((v, i) => Math.abs(v - want[i]))) <= 10;
+        assert.ok(is(x, y), `${want} at ${x},${y}: ${shot.pixel(x, y)}`);
+        let [left, right, top, bottom] = [x, x, y, y];
+        while (left > 0 && is(left - 1, y)) left--;
+        while (right < shot.width - 1 && is(right + 1, y)) right++;
+        while (top > 0 && is(x, top - 1)) top--;
+        while (bottom < shot.height - 1 && is(x, bottom + 1)) bottom++;
+        return [right - left + 1, bottom - top + 1];
+      };
+      const middle = centre(stage).map((v) => v * 2);
+      await page.dblclick(...centre(stage));
+      await eventually(async () => {
+        const [across, down] = runs(await page.screenshot(), middle, blocks[1][1]);
+        assertNear(across, 800, 'the middle block across, in device pixels');
+        assertNear(down, 1600 / 3, 'the middle block down, in device pixels');
+      }, 'actual size');
+      await page.press('PageDown');
+      await expectPicture(page, own, 1);
+      const [across, down] = runs(await page.screenshot(), middle, colour(9));
+      assertNear(across, 300, 'a small picture fitted, across');
+      assertNear(down, 200, 'a small picture fitted, down');
+    });
+
+    it('zooms to 16 device pixels a picture pixel, each a crisp square', async () => {
+      // One-pixel checks of two colours: smoothed, their edges would blur.
+      const [a, b] = [colour(3), colour(2)];
+      const checks = Array.from({ length: 32 }, (_, y) => Array.from({ length: 32 }, (_, x) => ((x + y) % 2 ? b : a)));
+      const own = workshop.make([{ name: 'checks.png', size: [32, 32], blocks: checks, colour: a }]);
+      await open(own);
+      const { stage } = await eventually(async () => {
+        const state = await readState(page);
+        assert.equal(state.counter, '1 / 1');
+        assertNear(state.picture.width, 32, 'fitted at its own size');
+        return state;
+      }, 'the checks');
+      for (let i = 0; i < 16; i++) await page.press('+');
+      const { picture } = await readState(page);
+      assertNear(picture.width, 512, 'zoomed to 16 times', 0.5);
+      const shot = await page.screenshot();
+      const [cx, cy] = centre(stage);
+      // Along a line through the checks' middle: only the two colours, in
+      // runs of 16 pixels.
+      const colours = (points) => points.map(([x, y]) => {
+        const seen = shot.pixel(x, y);
+        const off = (want) => Math.max(...seen.map((v, i) => Math.abs(v - want[i])));
+        assert.ok(off(a) <= 12 || off(b) <= 12, `a crisp pixel at ${x},${y}: ${seen}`);
+        return off(a) <= 12 ? 'a' : 'b';
+      }).join('');
+      const across = colours(Array.from({ length: 480 }, (_, i) => [picture.x + 16 + i, cy + 8]));
+      const down = colours(Array.from({ length: 480 }, (_, i) => [cx + 8, picture.y + 16 + i]));
+      for (const [line, seen] of [['across', across], ['down', down]]) {
+        const lengths = seen.match(/a+|b+/g).map((run) => run.length);
+        assert.ok(lengths.slice(1, -1).every((n) => Math.abs(n - 16) <= 1), `${line}: runs ${lengths}`);
+      }
+    });
+
+    it('moves a zoomed picture by a tenth of the view with the arrows, up to its edges', async () => {
+      const blocks = [[0, 1, 2], [3, 4, 5], [6, 7, 8]].map((row) => row.map(colour));
+      const own = workshop.make([
+        { name: 'large.png', size: [2400, 1500], blocks, colour: blocks[1][1] },
+        { name: 'plain.png', colour: colour(9) },
+      ]);
+      await open(own);
+      const { stage, picture: fitted } = await expectPicture(page, own, 0);
+      await page.dblclick(...centre(stage));
+      const start = await eventually(async () => {
+        const { picture } = await readState(page);
+        assertNear(picture.width, 2400, 'actual size');
+        return picture;
+      }, 'zoomed');
+      const where = async () => (await readState(page)).picture;
+      // The picture's edge between block columns `column` and the next, at
+      // picture x `at`, read from the screen halfway down the stage.
+      const assertEdge = async (at, column, what) => {
+        const picture = await where();
+        const x = picture.x + at;
+        const y = stage.y + stage.height / 2;
+        const row = Math.floor((y - picture.y) / 500);
+        const shot = await page.screenshot();
+        assertColour(shot.pixel(x - 3, y), blocks[row][column], `${what}: left of the edge`);
+        assertColour(shot.pixel(x + 3, y), blocks[row][column + 1], `${what}: right of the edge`);
+      };
+      await page.press('ArrowLeft');
+      let moved = await where();
+      assertNear(moved.x, start.x + stage.width / 10, 'a tenth of the view to the right');
+      assertNear(moved.y, start.y, 'not up or down');
+      await assertEdge(800, 0, 'moved right');
+      await page.press('ArrowDown');
+      assertNear((await where()).y, start.y - stage.height / 10, 'a tenth of the view up');
+      for (let i = 0; i < 20; i++) await page.press('ArrowLeft');
+      for (let i = 0; i < 20; i++) await page.press('ArrowUp');
+      moved = await where();
+      assert.deepEqual([moved.x, moved.y], [stage.x, stage.y], 'stopped by the top left corner');
+      await assertEdge(800, 0, 'at the left edge');
+      assertColour(await page.colourAt(stage.x + 2, stage.y + 2), blocks[0][0], 'the top left corner');
+      for (let i = 0; i < 20; i++) await page.press('ArrowRight');
+      moved = await where();
+      assertNear(moved.x + moved.width, stage.x + stage.width, 'stopped by the right edge', 0.5);
+      await assertEdge(1600, 1, 'at the right edge');
+      assert.equal((await readState(page)).counter, '1 / 2', 'the arrows turned no page while zoomed');
+
+      await page.press('PageDown');
+      await expectPicture(page, own, 1);
+      await page.press('PageUp');
+      await expectPicture(page, own, 0);
+      assertNear((await where()).width, fitted.width, 'fitted again');
+      await page.dblclick(...centre(stage));
+      await eventually(async () => assertNear((await where()).width, 2400, 'zoomed'), 'zoomed again');
+      await page.press('Escape');
+      assertNear((await where()).width, fitted.width, 'fitted by Esc');
       await page.press('ArrowRight');
       await expectPicture(page, own, 1);
-      await page.press('ArrowLeft');
-      assertNear((await expectPicture(page, own, 0)).picture.width, fitted.width, 'a new picture is fitted');
     });
   });
 

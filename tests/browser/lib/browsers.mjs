@@ -72,19 +72,26 @@ function touchFrames(fingers, steps) {
 }
 
 export async function launchChromium(profile) {
-  const context = await chromium.launchPersistentContext(profile, {
+  const launch = (dir, deviceScaleFactor) => chromium.launchPersistentContext(dir, {
     executablePath: process.env.SKIVORA_CHROMIUM || '/usr/bin/chromium',
     headless: true,
     args: CHROMIUM_FLAGS,
     viewport: VIEWPORT,
-    deviceScaleFactor: 1,
+    deviceScaleFactor,
     hasTouch: true,
     locale: 'ja-JP',
   });
+  const contexts = { 1: await launch(profile, 1) };
   return {
     name: 'chromium',
-    close: () => context.close(),
+    close: () => Promise.all(Object.values(contexts).map((c) => c.close())),
+    // options.deviceScaleFactor: a screen with that many device pixels to
+    // a CSS pixel (screenshots are in device pixels).  Playwright sets it
+    // per context: another scale is another browser, started when needed.
     async open(url, options = {}) {
+      const scale = options.deviceScaleFactor || 1;
+      contexts[scale] ||= await launch(`${profile}-x${scale}`, scale);
+      const context = contexts[scale];
       const page = await context.newPage();
       const problems = [];
       watch(page, problems);
@@ -163,7 +170,9 @@ export async function launchFirefox(profile) {
       const problems = [];
       watch(page, problems);
       for (const script of emulation(options)) await page.evaluateOnNewDocument(script);
-      if (options.viewport) await page.setViewport(options.viewport);
+      if (options.viewport || options.deviceScaleFactor) {
+        await page.setViewport({ ...VIEWPORT, ...options.viewport, deviceScaleFactor: options.deviceScaleFactor || 1 });
+      }
       await page.goto(url);
       const navFrame = async () => {
         for (const end = Date.now() + 5000; Date.now() < end; await new Promise((r) => setTimeout(r, 50))) {

@@ -9,6 +9,12 @@ var images = new Array(%0:d);
 
   // Seconds between pictures while playing; frame.html?interval=2 overrides it.
   var INTERVAL_SECONDS = 5;
+  // The intervals [ and ] choose from, in seconds, and where the one chosen
+  // is kept for the next visit (where the browser keeps it for this page).
+  var INTERVAL_CHOICES = [1, 2, 3, 4, 5, 7, 10, 15, 20, 30, 45, 60];
+  var INTERVAL_STORE = 'skivora.interval';
+  // How long a note such as the new interval stays on screen.
+  var NOTICE_MS = 1500;
   // How long a picture may keep the page waiting before the spinner shows.
   var SPINNER_MS = 300;
   // How long after a picture appears its neighbours start loading.
@@ -16,7 +22,8 @@ var images = new Array(%0:d);
   // Two clicks or taps this close in time and place are a double click.
   var DOUBLE_CLICK_MS = 300;
   var DOUBLE_CLICK_PX = 30;
-  // In full screen the bar and the pointer go away after this long at rest.
+  // In full screen and while playing, the bar and the pointer go away after
+  // this long at rest.
   var REST_MS = 3000;
   // The largest zoom, in picture pixels per page pixel.
   var MAX_ZOOM = 8;
@@ -45,13 +52,15 @@ var images = new Array(%0:d);
         { keys: ['\u2190', '\u2191', 'Page Up', 'Backspace'], does: '\u524D\u3078', also: '\u5DE6\u534A\u5206\u3092\u30AF\u30EA\u30C3\u30AF\u3001\u53F3\u3078\u30B9\u30EF\u30A4\u30D7' },
         { keys: ['Home', 'End'], does: '\u6700\u521D\u3001\u6700\u5F8C' },
         { keys: ['Space', 'P'], does: '\u518D\u751F\u3001\u4E00\u6642\u505C\u6B62', also: '\u52D5\u753B\u306F\u7D42\u308F\u308B\u307E\u3067\u518D\u751F\u3057\u307E\u3059' },
+        { keys: ['[', ']'], does: '\u8868\u793A\u9593\u9694\u3092\u77ED\u304F\u3001\u9577\u304F', also: 'frame.html?play \u3067\u958B\u304F\u3068\u3059\u3050\u306B\u518D\u751F\u3057\u307E\u3059' },
         { keys: ['G'], does: '\u4E00\u89A7', also: '\u77E2\u5370\u3067\u9078\u3073\u3001Enter \u304B\u30AF\u30EA\u30C3\u30AF\u3067\u958B\u304D\u307E\u3059\u3002Esc \u304B G \u3067\u9589\u3058\u307E\u3059' },
         { keys: ['+', '-'], does: '\u30BA\u30FC\u30E0', also: '\u30DB\u30A4\u30FC\u30EB\u30012 \u672C\u6307\u3067\u3082\u3002\u30C0\u30D6\u30EB\u30AF\u30EA\u30C3\u30AF\u3001\u30C0\u30D6\u30EB\u30BF\u30C3\u30D7\u3067\u7B49\u500D\u3002\u30C9\u30E9\u30C3\u30B0\u3067\u79FB\u52D5' },
         { keys: ['0', 'Esc'], does: '\u30BA\u30FC\u30E0\u3092\u623B\u3059' },
         { keys: ['F'], does: '\u5168\u753B\u9762', also: 'Esc \u3067\u623B\u308A\u307E\u3059', fullscreen: true },
         { keys: ['?'], does: '\u3053\u306E\u30D8\u30EB\u30D7' }
       ],
-      helpClose: 'Esc \u304B ? \u3067\u9589\u3058\u307E\u3059\u3002'
+      helpClose: 'Esc \u304B ? \u3067\u9589\u3058\u307E\u3059\u3002',
+      interval: function (seconds) { return '\u8868\u793A\u9593\u9694 ' + seconds + ' \u79D2'; }
     },
     en: {
       cannotShow: 'Cannot show: ',
@@ -66,13 +75,15 @@ var images = new Array(%0:d);
         { keys: ['\u2190', '\u2191', 'Page Up', 'Backspace'], does: 'Previous', also: 'or click the left half, swipe right' },
         { keys: ['Home', 'End'], does: 'First, last' },
         { keys: ['Space', 'P'], does: 'Play, pause', also: 'a video clip plays to its end' },
+        { keys: ['[', ']'], does: 'Shorter, longer interval', also: 'frame.html?play starts playing at once' },
         { keys: ['G'], does: 'Overview', also: 'choose with the arrows, open with Enter or a click; Esc or G closes it' },
         { keys: ['+', '-'], does: 'Zoom', also: 'or the wheel, two fingers; double-click or double-tap for actual size; drag to move' },
         { keys: ['0', 'Esc'], does: 'Fit the picture again' },
         { keys: ['F'], does: 'Full screen', also: 'Esc leaves it', fullscreen: true },
         { keys: ['?'], does: 'This help' }
       ],
-      helpClose: 'Esc or ? closes it.'
+      helpClose: 'Esc or ? closes it.',
+      interval: function (seconds) { return 'Every ' + seconds + ' s'; }
     }
   };
   var languages = navigator.languages && navigator.languages.length ? navigator.languages : [navigator.language];
@@ -92,11 +103,17 @@ var images = new Array(%0:d);
   var help = document.getElementById('help');
   var overview = document.getElementById('overview');
   var sheet = document.getElementById('sheet');
+  var notice = document.getElementById('notice');
 
   var count = images.length;
+  // The interval: the address's, else the one the reader chose last time.
   var interval = INTERVAL_SECONDS * 1000;
   var asked = /[?&]interval=([0-9.]+)/.exec(location.search);
+  var stored = storedInterval();
   if (asked && Number(asked[1]) > 0) interval = Number(asked[1]) * 1000;
+  else if (stored) interval = stored * 1000;
+  // frame.html?play starts playing at once, as on an unattended screen.
+  var playAtOnce = /[?&]play(=[^&]*)?(&|$)/.test(location.search);
 
   var canFullscreen = document.fullscreenEnabled === true &&
     typeof document.documentElement.requestFullscreen === 'function';
@@ -626,9 +643,73 @@ var images = new Array(%0:d);
 
   function setPlaying(on) {
     playing = on && count > 1;
+    document.body.classList.toggle('playing', playing);
     schedule();
+    stir();
+    keepAwake();
     sendState();
   }
+
+  // [ and ] choose a shorter or a longer interval from INTERVAL_CHOICES; it
+  // applies to the picture on screen at once, shows for a moment, and is
+  // kept for the next visit where the browser keeps local storage.
+  function changeInterval(direction) {
+    var seconds = interval / 1000;
+    var choice = direction > 0 ? INTERVAL_CHOICES[INTERVAL_CHOICES.length - 1] : INTERVAL_CHOICES[0];
+    for (var i = 0; i < INTERVAL_CHOICES.length; i++) {
+      var c = direction > 0 ? INTERVAL_CHOICES[i] : INTERVAL_CHOICES[INTERVAL_CHOICES.length - 1 - i];
+      if (direction > 0 ? c > seconds : c < seconds) { choice = c; break; }
+    }
+    interval = choice * 1000;
+    try {
+      localStorage.setItem(INTERVAL_STORE, String(choice));
+    } catch (e) { /* no storage here: for this visit only */ }
+    showNotice(text.interval(choice));
+    schedule();
+  }
+
+  function storedInterval() {
+    try {
+      var seconds = Number(localStorage.getItem(INTERVAL_STORE));
+      return INTERVAL_CHOICES.indexOf(seconds) >= 0 ? seconds : 0;
+    } catch (e) {
+      return 0;
+    }
+  }
+
+  var noticeTimer = 0;
+  function showNotice(message) {
+    notice.textContent = message;
+    notice.hidden = false;
+    clearTimeout(noticeTimer);
+    noticeTimer = setTimeout(function () { notice.hidden = true; }, NOTICE_MS);
+  }
+
+  // While playing the screen stays awake, where the browser offers that.
+  // The browser lets go of the lock when the page is hidden: it is taken
+  // again when the page is back in view.
+  var wakeLock = null;
+  function keepAwake() {
+    if (!playing) {
+      if (wakeLock) {
+        var lock = wakeLock;
+        wakeLock = null;
+        lock.then(function (sentinel) { if (sentinel) sentinel.release().catch(function () {}); });
+      }
+      return;
+    }
+    if (wakeLock || !navigator.wakeLock || document.visibilityState !== 'visible') return;
+    var asking = wakeLock = navigator.wakeLock.request('screen').then(function (sentinel) {
+      sentinel.addEventListener('release', function () {
+        if (wakeLock === asking) wakeLock = null;
+      });
+      return sentinel;
+    }, function () {
+      if (wakeLock === asking) wakeLock = null;
+      return null;
+    });
+  }
+  document.addEventListener('visibilitychange', keepAwake);
 
   // ---- Full screen, where the browser offers it.  In full screen the bar
   // and the pointer go away while the mouse rests.
@@ -646,7 +727,7 @@ var images = new Array(%0:d);
   function stir() {
     document.body.classList.remove('resting');
     clearTimeout(restTimer);
-    if (document.fullscreenElement) {
+    if (document.fullscreenElement || playing) {
       restTimer = setTimeout(function () { document.body.classList.add('resting'); }, REST_MS);
     }
   }
@@ -876,7 +957,9 @@ var images = new Array(%0:d);
     help: function () { if (help.hidden) openHelp(); else help.hidden = true; },
     zoomIn: function () { zoomBy(1.25); },
     zoomOut: function () { zoomBy(1 / 1.25); },
-    unzoom: unzoom
+    unzoom: unzoom,
+    shorter: function () { changeInterval(-1); },
+    longer: function () { changeInterval(1); }
   };
   var TOGGLES = { play: true, fullscreen: true, overview: true, help: true };
 
@@ -888,7 +971,8 @@ var images = new Array(%0:d);
     f: 'fullscreen', F: 'fullscreen',
     g: 'overview', G: 'overview',
     '?': 'help',
-    '+': 'zoomIn', '=': 'zoomIn', '-': 'zoomOut', '0': 'unzoom', Escape: 'unzoom'
+    '+': 'zoomIn', '=': 'zoomIn', '-': 'zoomOut', '0': 'unzoom', Escape: 'unzoom',
+    '[': 'shorter', ']': 'longer'
   };
 
   function run(command, repeat) {
@@ -941,4 +1025,5 @@ var images = new Array(%0:d);
 
   show(placeInUrl());
   if (count === 0) loadButtons();
+  if (playAtOnce) setPlaying(true);
 })();

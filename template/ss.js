@@ -15,6 +15,10 @@ var images = new Array(%0:d);
   var INTERVAL_STORE = 'skivora.interval';
   // How long a note such as the new interval stays on screen.
   var NOTICE_MS = 1500;
+  // While playing, one picture fades into the next over this long (at most
+  // 40%% of the interval); a step by hand is immediate, so that a held key
+  // keeps up, and so is every step for readers who ask for less motion.
+  var CROSSFADE_MS = 600;
   // How long a picture may keep the page waiting before the spinner shows.
   var SPINNER_MS = 300;
   // How long after a picture appears its neighbours start loading.
@@ -181,6 +185,8 @@ var images = new Array(%0:d);
   var spinnerTimer = 0;
   var prefetchTimer = 0;
   var restarts = 0;
+  var fadeWanted = false;  // whether the picture asked for fades in (a step while playing)
+  var fade = null;         // { leaving, animation } while one picture fades into the next
 
   function entry(index) {
     if (entries[index]) return entries[index];
@@ -238,6 +244,7 @@ var images = new Array(%0:d);
     for (var key in entries) {
       var item = entries[key];
       if (indexes.indexOf(item.index) >= 0 || item.element === view) continue;
+      if (fade && item.element === fade.leaving) continue;
       if (item.element.parentNode) stage.removeChild(item.element);
       unload(item.element);
       delete entries[key];
@@ -248,8 +255,10 @@ var images = new Array(%0:d);
     return count > 1 ? [wrap(index + 1), wrap(index - 1)] : [];
   }
 
-  function show(index) {
+  // Shows picture `index`; `fading`: a step while playing, which fades in.
+  function show(index, fading) {
     if (count === 0) return;
+    fadeWanted = !!fading;
     wanted = wrap(index);
     rememberPlace(wanted);
     var item = entry(wanted);
@@ -272,8 +281,12 @@ var images = new Array(%0:d);
     spinner.hidden = true;
     var next = item.ok ? item.element : null;
     if (view !== next) {
+      endFade();
+      var fadeMs = fadeLength(view, next);
       if (view) {
         view.classList.remove('shown');
+        // Fading, the picture before stays in view under the new one.
+        if (fadeMs) view.classList.add('leaving');
         // A clip leaves the stage; a picture may wait under the cover again.
         if (view.tagName === 'VIDEO') {
           view.pause();
@@ -299,6 +312,7 @@ var images = new Array(%0:d);
             requestAnimationFrame(function () { next.decoding = 'async'; });
           });
         }
+        if (fadeMs) startFade(view, next, fadeMs);
       }
       view = next;
     }
@@ -338,8 +352,38 @@ var images = new Array(%0:d);
     }
   }
 
-  function step(delta) {
-    show((wanted < 0 ? 0 : wanted) + delta);
+  function step(delta, fading) {
+    show((wanted < 0 ? 0 : wanted) + delta, fading);
+  }
+
+  // ---- The crossfade while playing: the new picture, on screen with its
+  // name from the first frame, fades in over the one before, which leaves
+  // when it is covered.  Pictures only (a clip or a message comes at once),
+  // never for readers who ask for less motion, and never for a step by hand.
+
+  var lessMotion = window.matchMedia ? window.matchMedia('(prefers-reduced-motion: reduce)') : null;
+
+  function fadeLength(from, to) {
+    if (!fadeWanted || !playing || !from || !to || from.tagName !== 'IMG' || to.tagName !== 'IMG') return 0;
+    if ((lessMotion && lessMotion.matches) || !to.animate) return 0;
+    return Math.min(CROSSFADE_MS, interval * 0.4);
+  }
+
+  function startFade(from, to, ms) {
+    var animation = to.animate([{ opacity: 0 }, { opacity: 1 }], { duration: ms, easing: 'ease-in-out' });
+    fade = { leaving: from, animation: animation };
+    animation.onfinish = function () {
+      if (fade && fade.animation === animation) endFade();
+    };
+  }
+
+  // Ends a fade at once: the new picture whole, the one before gone.
+  function endFade() {
+    if (!fade) return;
+    var done = fade;
+    fade = null;
+    done.animation.cancel();
+    done.leaving.classList.remove('leaving');
   }
 
   // ---- The place in the URL: frame.html#5 is the fifth picture.  Moving
@@ -633,7 +677,7 @@ var images = new Array(%0:d);
       if (view.ended) playClip(view);
       return;
     }
-    timer = setTimeout(function () { step(1); }, interval);
+    timer = setTimeout(function () { step(1, true); }, interval);
     progress.hidden = false;
     if (progress.animate) {
       running = progress.animate([{ transform: 'scaleX(0)' }, { transform: 'scaleX(1)' }],
@@ -644,6 +688,7 @@ var images = new Array(%0:d);
   function setPlaying(on) {
     playing = on && count > 1;
     document.body.classList.toggle('playing', playing);
+    if (!playing) endFade();
     schedule();
     stir();
     keepAwake();

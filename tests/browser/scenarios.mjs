@@ -640,6 +640,44 @@ export function slideshowTests(launch) {
       for (const index of [3, 0]) await expectPicture(page, show, index);
     });
 
+    it('fades one picture into the next while playing, and not on a step by hand', async () => {
+      await open(show, '?play&interval=1.5');
+      const { stage } = await expectPicture(page, show, 0);
+      // Held in the middle as soon as it starts, the fade shows both colours.
+      const fade = await eventually(async () => {
+        const seen = await page.evaluate(() => {
+          const running = document.getAnimations().find((a) => a.effect.target.matches('#stage > .picture'));
+          if (!running) return null;
+          running.pause();
+          running.currentTime = running.effect.getTiming().duration / 2;
+          return { ms: running.effect.getTiming().duration, counter: document.getElementById('counter').textContent };
+        });
+        assert.ok(seen, 'a fade');
+        return seen;
+      }, 'the fade to the second picture', 4000);
+      assert.ok(fade.ms >= 400 && fade.ms <= 800, `a fade of ${fade.ms} ms`);
+      assert.equal(fade.counter, '2 / 4', 'named as it starts to appear');
+      const [a, b] = [show.pictures[0].colour, show.pictures[1].colour];
+      await eventually(async () => {
+        const seen = await page.colourAt(...centre(stage));
+        seen.forEach((v, i) => assertNear(v, (a[i] + b[i]) / 2, `halfway, ${seen}`, 20));
+      }, 'a blend of the two');
+      // A step by hand, even in the middle of a fade: the picture at once.
+      await page.press('ArrowRight');
+      await eventually(async () => assert.equal((await readState(page)).counter, '3 / 4'), 'the step');
+      assertColour(await page.colourAt(...centre(stage)), show.pictures[2].colour, 'the third picture at once');
+      assert.equal((await readState(page)).name, 'three.png');
+    });
+
+    it('plays without fading for a reader who asks for less motion', async () => {
+      await open(show, '?play&interval=1.5', { reducedMotion: true });
+      const { stage } = await expectPicture(page, show, 0);
+      await eventually(async () => assert.equal((await readState(page)).counter, '2 / 4'), 'the step', 4000);
+      assertColour(await page.colourAt(...centre(stage)), show.pictures[1].colour, 'the second picture at once');
+      assert.equal(await page.evaluate(() => document.getAnimations()
+        .filter((a) => a.effect.target.matches('#stage > .picture')).length), 0, 'no fade');
+    });
+
     it('changes the interval with [ and ], shows it, and keeps it for the next visit', async () => {
       await open(show);
       await expectPicture(page, show, 0);

@@ -9,6 +9,16 @@ var images = new Array(%0:d);
 
   // Seconds between pictures while playing; frame.html?interval=2 overrides it.
   var INTERVAL_SECONDS = 5;
+  // The intervals [ and ] choose from, in seconds, and where the one chosen
+  // is kept for the next visit (where the browser keeps it for this page).
+  var INTERVAL_CHOICES = [1, 2, 3, 4, 5, 7, 10, 15, 20, 30, 45, 60];
+  var INTERVAL_STORE = 'skivora.interval';
+  // How long a note such as the new interval stays on screen.
+  var NOTICE_MS = 1500;
+  // While playing, one picture fades into the next over this long (at most
+  // 40%% of the interval); a step by hand is immediate, so that a held key
+  // keeps up, and so is every step for readers who ask for less motion.
+  var CROSSFADE_MS = 600;
   // How long a picture may keep the page waiting before the spinner shows.
   var SPINNER_MS = 300;
   // How long after a picture appears its neighbours start loading.
@@ -16,7 +26,8 @@ var images = new Array(%0:d);
   // Two clicks or taps this close in time and place are a double click.
   var DOUBLE_CLICK_MS = 300;
   var DOUBLE_CLICK_PX = 30;
-  // In full screen the bar and the pointer go away after this long at rest.
+  // In full screen and while playing, the bar and the pointer go away after
+  // this long at rest.
   var REST_MS = 3000;
   // The largest zoom, in device pixels per picture pixel (the screen's own
   // pixels), and the zoom from which pixels are drawn as crisp squares
@@ -48,6 +59,7 @@ var images = new Array(%0:d);
         { keys: ['\u2190', '\u2191', 'Page Up', 'Backspace'], does: '\u524D\u3078', also: '\u5DE6\u534A\u5206\u3092\u30AF\u30EA\u30C3\u30AF\u3001\u53F3\u3078\u30B9\u30EF\u30A4\u30D7' },
         { keys: ['Home', 'End'], does: '\u6700\u521D\u3001\u6700\u5F8C' },
         { keys: ['Space', 'P'], does: '\u518D\u751F\u3001\u4E00\u6642\u505C\u6B62', also: '\u52D5\u753B\u306F\u7D42\u308F\u308B\u307E\u3067\u518D\u751F\u3057\u307E\u3059' },
+        { keys: ['[', ']'], does: '\u8868\u793A\u9593\u9694\u3092\u77ED\u304F\u3001\u9577\u304F', also: 'frame.html?play \u3067\u958B\u304F\u3068\u3059\u3050\u306B\u518D\u751F\u3057\u307E\u3059' },
         { keys: ['G'], does: '\u4E00\u89A7', also: '\u77E2\u5370\u3067\u9078\u3073\u3001Enter \u304B\u30AF\u30EA\u30C3\u30AF\u3067\u958B\u304D\u307E\u3059\u3002Esc \u304B G \u3067\u9589\u3058\u307E\u3059' },
         { keys: ['+', '-'], does: '\u30BA\u30FC\u30E0', also: '\u30DB\u30A4\u30FC\u30EB\u30012 \u672C\u6307\u3067\u3082\u3002\u30C0\u30D6\u30EB\u30AF\u30EA\u30C3\u30AF\u3001\u30C0\u30D6\u30EB\u30BF\u30C3\u30D7\u3067\u7B49\u500D\uFF08\u753B\u50CF\u306E 1 \u30D4\u30AF\u30BB\u30EB\u3092\u753B\u9762\u306E 1 \u30D4\u30AF\u30BB\u30EB\u306B\uFF09\u3002\u30C9\u30E9\u30C3\u30B0\u3067\u79FB\u52D5\u300216 \u500D\u307E\u3067\u62E1\u5927\u3067\u304D\u30014 \u500D\u304B\u3089\u306F\u753B\u7D20\u3092\u305D\u306E\u307E\u307E\u8868\u793A\u3057\u307E\u3059' },
         { keys: ['\u2190', '\u2192', '\u2191', '\u2193'], does: '\u30BA\u30FC\u30E0\u4E2D\u306F\u753B\u50CF\u3092\u52D5\u304B\u3057\u307E\u3059', also: '1 \u56DE\u3067\u753B\u9762\u306E 1/10\u3002Page Up\u3001Page Down \u306F\u524D\u5F8C\u306E\u753B\u50CF\u3078' },
@@ -55,7 +67,8 @@ var images = new Array(%0:d);
         { keys: ['F'], does: '\u5168\u753B\u9762', also: 'Esc \u3067\u623B\u308A\u307E\u3059', fullscreen: true },
         { keys: ['?'], does: '\u3053\u306E\u30D8\u30EB\u30D7' }
       ],
-      helpClose: 'Esc \u304B ? \u3067\u9589\u3058\u307E\u3059\u3002'
+      helpClose: 'Esc \u304B ? \u3067\u9589\u3058\u307E\u3059\u3002',
+      interval: function (seconds) { return '\u8868\u793A\u9593\u9694 ' + seconds + ' \u79D2'; }
     },
     en: {
       cannotShow: 'Cannot show: ',
@@ -70,6 +83,7 @@ var images = new Array(%0:d);
         { keys: ['\u2190', '\u2191', 'Page Up', 'Backspace'], does: 'Previous', also: 'or click the left half, swipe right' },
         { keys: ['Home', 'End'], does: 'First, last' },
         { keys: ['Space', 'P'], does: 'Play, pause', also: 'a video clip plays to its end' },
+        { keys: ['[', ']'], does: 'Shorter, longer interval', also: 'frame.html?play starts playing at once' },
         { keys: ['G'], does: 'Overview', also: 'choose with the arrows, open with Enter or a click; Esc or G closes it' },
         { keys: ['+', '-'], does: 'Zoom', also: 'or the wheel, two fingers; double-click or double-tap for actual size, one picture pixel per screen pixel; drag to move. Up to 16 times, with sharp pixels from 4 times' },
         { keys: ['\u2190', '\u2192', '\u2191', '\u2193'], does: 'Move a zoomed picture', also: 'a tenth of the view a press; Page Up and Page Down still turn pages' },
@@ -77,7 +91,8 @@ var images = new Array(%0:d);
         { keys: ['F'], does: 'Full screen', also: 'Esc leaves it', fullscreen: true },
         { keys: ['?'], does: 'This help' }
       ],
-      helpClose: 'Esc or ? closes it.'
+      helpClose: 'Esc or ? closes it.',
+      interval: function (seconds) { return 'Every ' + seconds + ' s'; }
     }
   };
   var languages = navigator.languages && navigator.languages.length ? navigator.languages : [navigator.language];
@@ -97,11 +112,17 @@ var images = new Array(%0:d);
   var help = document.getElementById('help');
   var overview = document.getElementById('overview');
   var sheet = document.getElementById('sheet');
+  var notice = document.getElementById('notice');
 
   var count = images.length;
+  // The interval: the address's, else the one the reader chose last time.
   var interval = INTERVAL_SECONDS * 1000;
   var asked = /[?&]interval=([0-9.]+)/.exec(location.search);
+  var stored = storedInterval();
   if (asked && Number(asked[1]) > 0) interval = Number(asked[1]) * 1000;
+  else if (stored) interval = stored * 1000;
+  // frame.html?play starts playing at once, as on an unattended screen.
+  var playAtOnce = /[?&]play(=[^&]*)?(&|$)/.test(location.search);
 
   var canFullscreen = document.fullscreenEnabled === true &&
     typeof document.documentElement.requestFullscreen === 'function';
@@ -169,6 +190,8 @@ var images = new Array(%0:d);
   var spinnerTimer = 0;
   var prefetchTimer = 0;
   var restarts = 0;
+  var fadeWanted = false;  // whether the picture asked for fades in (a step while playing)
+  var fade = null;         // { leaving, animation } while one picture fades into the next
 
   function entry(index) {
     if (entries[index]) return entries[index];
@@ -226,6 +249,7 @@ var images = new Array(%0:d);
     for (var key in entries) {
       var item = entries[key];
       if (indexes.indexOf(item.index) >= 0 || item.element === view) continue;
+      if (fade && item.element === fade.leaving) continue;
       if (item.element.parentNode) stage.removeChild(item.element);
       unload(item.element);
       delete entries[key];
@@ -236,8 +260,10 @@ var images = new Array(%0:d);
     return count > 1 ? [wrap(index + 1), wrap(index - 1)] : [];
   }
 
-  function show(index) {
+  // Shows picture `index`; `fading`: a step while playing, which fades in.
+  function show(index, fading) {
     if (count === 0) return;
+    fadeWanted = !!fading;
     wanted = wrap(index);
     rememberPlace(wanted);
     var item = entry(wanted);
@@ -260,8 +286,12 @@ var images = new Array(%0:d);
     spinner.hidden = true;
     var next = item.ok ? item.element : null;
     if (view !== next) {
+      endFade();
+      var fadeMs = fadeLength(view, next);
       if (view) {
         view.classList.remove('shown');
+        // Fading, the picture before stays in view under the new one.
+        if (fadeMs) view.classList.add('leaving');
         // A clip leaves the stage; a picture may wait under the cover again.
         if (view.tagName === 'VIDEO') {
           view.pause();
@@ -287,6 +317,7 @@ var images = new Array(%0:d);
             requestAnimationFrame(function () { next.decoding = 'async'; });
           });
         }
+        if (fadeMs) startFade(view, next, fadeMs);
       }
       view = next;
     }
@@ -326,8 +357,38 @@ var images = new Array(%0:d);
     }
   }
 
-  function step(delta) {
-    show((wanted < 0 ? 0 : wanted) + delta);
+  function step(delta, fading) {
+    show((wanted < 0 ? 0 : wanted) + delta, fading);
+  }
+
+  // ---- The crossfade while playing: the new picture, on screen with its
+  // name from the first frame, fades in over the one before, which leaves
+  // when it is covered.  Pictures only (a clip or a message comes at once),
+  // never for readers who ask for less motion, and never for a step by hand.
+
+  var lessMotion = window.matchMedia ? window.matchMedia('(prefers-reduced-motion: reduce)') : null;
+
+  function fadeLength(from, to) {
+    if (!fadeWanted || !playing || !from || !to || from.tagName !== 'IMG' || to.tagName !== 'IMG') return 0;
+    if ((lessMotion && lessMotion.matches) || !to.animate) return 0;
+    return Math.min(CROSSFADE_MS, interval * 0.4);
+  }
+
+  function startFade(from, to, ms) {
+    var animation = to.animate([{ opacity: 0 }, { opacity: 1 }], { duration: ms, easing: 'ease-in-out' });
+    fade = { leaving: from, animation: animation };
+    animation.onfinish = function () {
+      if (fade && fade.animation === animation) endFade();
+    };
+  }
+
+  // Ends a fade at once: the new picture whole, the one before gone.
+  function endFade() {
+    if (!fade) return;
+    var done = fade;
+    fade = null;
+    done.animation.cancel();
+    done.leaving.classList.remove('leaving');
   }
 
   // ---- The place in the URL: frame.html#5 is the fifth picture.  Moving
@@ -653,7 +714,7 @@ var images = new Array(%0:d);
       if (view.ended) playClip(view);
       return;
     }
-    timer = setTimeout(function () { step(1); }, interval);
+    timer = setTimeout(function () { step(1, true); }, interval);
     progress.hidden = false;
     if (progress.animate) {
       running = progress.animate([{ transform: 'scaleX(0)' }, { transform: 'scaleX(1)' }],
@@ -663,9 +724,74 @@ var images = new Array(%0:d);
 
   function setPlaying(on) {
     playing = on && count > 1;
+    document.body.classList.toggle('playing', playing);
+    if (!playing) endFade();
     schedule();
+    stir();
+    keepAwake();
     sendState();
   }
+
+  // [ and ] choose a shorter or a longer interval from INTERVAL_CHOICES; it
+  // applies to the picture on screen at once, shows for a moment, and is
+  // kept for the next visit where the browser keeps local storage.
+  function changeInterval(direction) {
+    var seconds = interval / 1000;
+    var choice = direction > 0 ? INTERVAL_CHOICES[INTERVAL_CHOICES.length - 1] : INTERVAL_CHOICES[0];
+    for (var i = 0; i < INTERVAL_CHOICES.length; i++) {
+      var c = direction > 0 ? INTERVAL_CHOICES[i] : INTERVAL_CHOICES[INTERVAL_CHOICES.length - 1 - i];
+      if (direction > 0 ? c > seconds : c < seconds) { choice = c; break; }
+    }
+    interval = choice * 1000;
+    try {
+      localStorage.setItem(INTERVAL_STORE, String(choice));
+    } catch (e) { /* no storage here: for this visit only */ }
+    showNotice(text.interval(choice));
+    schedule();
+  }
+
+  function storedInterval() {
+    try {
+      var seconds = Number(localStorage.getItem(INTERVAL_STORE));
+      return INTERVAL_CHOICES.indexOf(seconds) >= 0 ? seconds : 0;
+    } catch (e) {
+      return 0;
+    }
+  }
+
+  var noticeTimer = 0;
+  function showNotice(message) {
+    notice.textContent = message;
+    notice.hidden = false;
+    clearTimeout(noticeTimer);
+    noticeTimer = setTimeout(function () { notice.hidden = true; }, NOTICE_MS);
+  }
+
+  // While playing the screen stays awake, where the browser offers that.
+  // The browser lets go of the lock when the page is hidden: it is taken
+  // again when the page is back in view.
+  var wakeLock = null;
+  function keepAwake() {
+    if (!playing) {
+      if (wakeLock) {
+        var lock = wakeLock;
+        wakeLock = null;
+        lock.then(function (sentinel) { if (sentinel) sentinel.release().catch(function () {}); });
+      }
+      return;
+    }
+    if (wakeLock || !navigator.wakeLock || document.visibilityState !== 'visible') return;
+    var asking = wakeLock = navigator.wakeLock.request('screen').then(function (sentinel) {
+      sentinel.addEventListener('release', function () {
+        if (wakeLock === asking) wakeLock = null;
+      });
+      return sentinel;
+    }, function () {
+      if (wakeLock === asking) wakeLock = null;
+      return null;
+    });
+  }
+  document.addEventListener('visibilitychange', keepAwake);
 
   // ---- Full screen, where the browser offers it.  In full screen the bar
   // and the pointer go away while the mouse rests.
@@ -683,7 +809,7 @@ var images = new Array(%0:d);
   function stir() {
     document.body.classList.remove('resting');
     clearTimeout(restTimer);
-    if (document.fullscreenElement) {
+    if (document.fullscreenElement || playing) {
       restTimer = setTimeout(function () { document.body.classList.add('resting'); }, REST_MS);
     }
   }
@@ -925,7 +1051,9 @@ var images = new Array(%0:d);
     help: function () { if (help.hidden) openHelp(); else help.hidden = true; },
     zoomIn: function () { zoomBy(1.25); },
     zoomOut: function () { zoomBy(1 / 1.25); },
-    unzoom: unzoom
+    unzoom: unzoom,
+    shorter: function () { changeInterval(-1); },
+    longer: function () { changeInterval(1); }
   };
   var TOGGLES = { play: true, fullscreen: true, overview: true, help: true };
 
@@ -937,7 +1065,8 @@ var images = new Array(%0:d);
     f: 'fullscreen', F: 'fullscreen',
     g: 'overview', G: 'overview',
     '?': 'help',
-    '+': 'zoomIn', '=': 'zoomIn', '-': 'zoomOut', '0': 'unzoom', Escape: 'unzoom'
+    '+': 'zoomIn', '=': 'zoomIn', '-': 'zoomOut', '0': 'unzoom', Escape: 'unzoom',
+    '[': 'shorter', ']': 'longer'
   };
 
   function run(command, repeat) {
@@ -994,4 +1123,5 @@ var images = new Array(%0:d);
 
   show(placeInUrl());
   if (count === 0) loadButtons();
+  if (playAtOnce) setPlaying(true);
 })();

@@ -1,7 +1,7 @@
 // The slideshow page's figures, in Chromium and in Firefox, on slideshows
 // made by the built program (run on demand, after scripts/build.sh):
 //
-//   node tests/browser/bench.mjs [chromium|firefox] [--steps N]
+//   node tests/browser/bench.mjs [chromium|firefox] [--steps N] [--only-steps]
 //
 // - first picture: from the start of navigation to the frame after the
 //   first picture is on screen, with 20,000 entries (1920 x 1280 JPEGs),
@@ -9,12 +9,17 @@
 //   tab for comparison;
 // - step: from the key press to the frame after the next picture is on
 //   screen, 6000 x 4000 JPEGs that the page had time to prepare;
+// - play step: the same steps taken by play (frame.html?play&interval=1.5),
+//   from when the step is due (the interval after the picture before was
+//   named) to the frame after the next one is named and starts to appear,
+//   with the crossfade and without it (a reader who asks for less motion);
 // - overview: from the G key to the frame after the grid is drawn, with
 //   20,000 entries (the tiles' pictures come in after that);
 // - memory: the renderer processes' proportional set size before and after
 //   N steps (500 by default) through those 6000 x 4000 JPEGs, each step
 //   waiting for its picture, and in Chromium once more after it was told
 //   that memory is short (what it gives back was its image caches).
+// --only-steps measures the steps alone.
 // ImageMagick paints the JPEGs once into build-page-bench/ (kept out of git).
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
@@ -27,6 +32,8 @@ const only = args.find((a) => !a.startsWith('--') && !/^[0-9]+$/.test(a));
 const stepsAt = args.indexOf('--steps');
 const MEMORY_STEPS = stepsAt >= 0 ? Number(args[stepsAt + 1]) : 500;
 const TIMED_STEPS = 25;
+const PLAY_SECONDS = 1.5;
+const onlySteps = args.includes('--only-steps');
 const REPEATS = 5;
 const pause = (ms) => new Promise((r) => setTimeout(r, ms));
 
@@ -136,18 +143,41 @@ function rendererKiB(profile) {
 }
 const mib = (kib) => `${(kib / 1024).toFixed(0)} MiB`;
 
+// Steps taken by play: each from when it is due to the frame after the
+// picture is named (when it starts to appear, fading or not).
+async function playSteps(browser, options) {
+  const page = await browser.open(`${largeShow.url}?play&interval=${PLAY_SECONDS}`, { scripts: [PROBE], ...options });
+  try {
+    for (const end = Date.now() + 120000; Date.now() < end; await pause(500)) {
+      const shown = await page.evaluate(() => window.probe.events.filter((e) => e.counter && e.painted));
+      if (shown.length > TIMED_STEPS) {
+        if (page.problems.length) throw new Error(page.problems.join('\n'));
+        return shown.slice(1, TIMED_STEPS + 1).map((e, i) => e.painted - (shown[i].changed + PLAY_SECONDS * 1000));
+      }
+    }
+    throw new Error('play did not go on');
+  } finally {
+    await page.close();
+  }
+}
+
 async function measure(launch) {
   const profile = path.join(workshop.base, `profile-${launch.name}`);
   const browser = await launch(profile);
   const open = (target, hash = '') => browser.open(target.url + hash, { scripts: [PROBE] });
   const figures = { browser: browser.name };
   try {
+    for (const [key, options] of [['faded', {}], ['unfaded', { reducedMotion: true }]]) {
+      const steps = await playSteps(browser, options);
+      figures[key] = { steps, p50: percentile(steps, 50), p90: percentile(steps, 90) };
+    }
+    if (onlySteps) figures.first = figures.reloaded = figures.few = figures.overview = NaN;
     // First picture, 20,000 entries: opened in a new tab, and reloaded in
     // a tab that is open already (the browser's own start of a tab, which
     // the page cannot change, is most of the difference).
     const first = [];
     const reloaded = [];
-    for (let i = 0; i < REPEATS; i++) {
+    for (let i = 0; !onlySteps && i < REPEATS; i++) {
       const page = await open(manyShow);
       first.push((await waitEvent(page, 0, "e.counter === '1 / 20000'")).painted);
       await pause(500);
@@ -156,23 +186,23 @@ async function measure(launch) {
       await page.close();
     }
     figures.firsts = first;
-    figures.first = percentile(first, 50);
-    figures.reloaded = percentile(reloaded, 50);
+    if (!onlySteps) figures.first = percentile(first, 50);
+    if (!onlySteps) figures.reloaded = percentile(reloaded, 50);
     // The same for 4 entries in a new tab: what the browser takes for any page.
     const few = [];
-    for (let i = 0; i < REPEATS; i++) {
+    for (let i = 0; !onlySteps && i < REPEATS; i++) {
       const page = await open(fewShow);
       few.push((await waitEvent(page, 0, "e.counter === '1 / 4'")).painted);
       await page.close();
     }
-    figures.few = percentile(few, 50);
+    if (!onlySteps) figures.few = percentile(few, 50);
 
     // Overview, 20,000 entries.
     const page = await open(manyShow, '#10000');
     await waitEvent(page, 0, "e.counter.endsWith(' / 20000')");
     const opens = [];
     const hasOverview = await page.evaluate(() => !!document.getElementById('overview'));
-    for (let i = 0; hasOverview && i < REPEATS; i++) {
+    for (let i = 0; !onlySteps && hasOverview && i < REPEATS; i++) {
       await pause(500);
       const from = await eventCount(page);
       await page.press('g');
@@ -181,7 +211,7 @@ async function measure(launch) {
       await pause(500);
       await page.press('g');
     }
-    figures.overview = hasOverview ? percentile(opens, 50) : NaN;
+    if (!onlySteps) figures.overview = hasOverview ? percentile(opens, 50) : NaN;
     await page.close();
 
     // Steps to prepared 6000 x 4000 pictures.
@@ -200,10 +230,11 @@ async function measure(launch) {
     figures.step90 = percentile(steps, 90);
 
     // Memory over many steps, each waiting for its picture.
+    const memorySteps = onlySteps ? 0 : MEMORY_STEPS;
     await pause(2000);
     figures.memoryBefore = rendererKiB(profile);
     figures.memoryAlong = [];
-    for (let i = 1; i <= MEMORY_STEPS; i++) {
+    for (let i = 1; i <= memorySteps; i++) {
       const from = await eventCount(big);
       await big.press('ArrowRight');
       await waitEvent(big, from, `e.counter === '${((TIMED_STEPS + i) % 6) + 1} / 6'`);
@@ -211,7 +242,7 @@ async function measure(launch) {
     }
     await pause(3000);
     figures.memoryAfter = rendererKiB(profile);
-    if (big.memoryPressure) {
+    if (big.memoryPressure && !onlySteps) {
       await big.memoryPressure();
       await pause(3000);
       figures.memoryPressed = rendererKiB(profile);
@@ -232,10 +263,13 @@ try {
     const f = await measure(launch);
     rows.push(f);
     console.log(`${f.browser}: first picture ${ms(f.first)} (reloaded ${ms(f.reloaded)}; 4 entries ${ms(f.few)}); step p50 ${ms(f.step50)}, p90 ${ms(f.step90)}; `
-      + `overview ${ms(f.overview)}; renderer memory ${mib(f.memoryBefore)} -> ${mib(f.memoryAfter)} after ${MEMORY_STEPS} steps`
+      + `overview ${ms(f.overview)}; renderer memory ${mib(f.memoryBefore)} -> ${mib(f.memoryAfter)} after ${onlySteps ? 0 : MEMORY_STEPS} steps`
       + (f.memoryPressed ? ` (${mib(f.memoryPressed)} when told memory is short)` : ''));
+    console.log(`  play step p50 / p90: crossfade ${ms(f.faded.p50)} / ${ms(f.faded.p90)}, `
+      + `without it (less motion) ${ms(f.unfaded.p50)} / ${ms(f.unfaded.p90)}`);
     if (args.includes('--samples')) {
       console.log(`  first pictures: ${f.firsts.map(ms).join(', ')}\n  steps: ${f.steps.map(ms).join(', ')}`);
+      console.log(`  play steps, crossfade: ${f.faded.steps.map(ms).join(', ')}\n  without: ${f.unfaded.steps.map(ms).join(', ')}`);
       console.log(`  memory every 100 steps: ${f.memoryAlong.map(mib).join(', ')}`);
     }
   }

@@ -145,6 +145,38 @@ function expectIcon(page, name, icon) {
 // The centre of a rectangle.
 const centre = ({ x, y, width, height }) => [x + width / 2, y + height / 2];
 
+// The colour seen in the middle of the bar, across from the stage's centre.
+async function barColour(page) {
+  const { stage } = await readState(page);
+  const bar = await page.evaluate(() => {
+    const box = document.getElementById('bar').getBoundingClientRect();
+    return box.y + box.height / 2;
+  });
+  return page.colourAt(stage.x + stage.width / 2, bar);
+}
+
+// The colour of the progress line, and the interval as the page shows it.
+const PROGRESS = [122, 183, 255];
+const INTERVAL_SHOWN = (seconds) => `\u8868\u793A\u9593\u9694 ${seconds} \u79D2`;
+
+// Stands in for the Screen Wake Lock API and notes what the page asks of
+// it: `wakeLog` in the page, and `wakeLocks`, the locks handed out.
+const WAKE_LOCK_STUB = `window.wakeLog = []; window.wakeLocks = [];
+  Object.defineProperty(Navigator.prototype, 'wakeLock', { configurable: true, get: () => ({
+    request(type) {
+      wakeLog.push('request ' + type);
+      const lock = new EventTarget();
+      lock.released = false;
+      lock.release = async () => {
+        wakeLog.push('release');
+        lock.released = true;
+        lock.dispatchEvent(new Event('release'));
+      };
+      wakeLocks.push(lock);
+      return Promise.resolve(lock);
+    },
+  }) });`;
+
 // Keeps, in the page, when the counter changed and to what.
 function logCounter(page) {
   return page.evaluate(() => {
@@ -758,6 +790,7 @@ export function slideshowTests(launch) {
       await expectIcon(page, LABEL.play, ICON.play);
       await page.press(' ');
       for (const index of [1, 2, 3, 0]) await expectPicture(page, show, index);
+      await page.move(10, 10); // the bar goes away while the mouse rests
       await expectButton(page, LABEL.pause); // the play button offers to pause
       await expectIcon(page, LABEL.pause, ICON.pause);
       await page.clickButton(LABEL.pause);
@@ -771,6 +804,116 @@ export function slideshowTests(launch) {
       await page.press('Home'); // a hand-picked picture while playing, then on it goes
       await expectPicture(page, show, 0);
       await expectPicture(page, show, 1);
+    });
+
+    it('starts playing at the picture in the address with ?play', async () => {
+      await open(show, '?play&interval=0.5#3');
+      await expectPicture(page, show, 2);
+      await expectButton(page, LABEL.pause);
+      for (const index of [3, 0]) await expectPicture(page, show, index);
+    });
+
+    it('fades one picture into the next while playing, and not on a step by hand', async () => {
+      await open(show, '?play&interval=1.5');
+      const { stage } = await expectPicture(page, show, 0);
+      // Held in the middle as soon as it starts, the fade shows both colours.
+      const fade = await eventually(async () => {
+        const seen = await page.evaluate(() => {
+          const running = document.getAnimations().find((a) => a.effect.target.matches('#stage > .picture'));
+          if (!running) return null;
+          running.pause();
+          running.currentTime = running.effect.getTiming().duration / 2;
+          return { ms: running.effect.getTiming().duration, counter: document.getElementById('counter').textContent };
+        });
+        assert.ok(seen, 'a fade');
+        return seen;
+      }, 'the fade to the second picture', 4000);
+      assert.ok(fade.ms >= 400 && fade.ms <= 800, `a fade of ${fade.ms} ms`);
+      assert.equal(fade.counter, '2 / 4', 'named as it starts to appear');
+      const [a, b] = [show.pictures[0].colour, show.pictures[1].colour];
+      await eventually(async () => {
+        const seen = await page.colourAt(...centre(stage));
+        seen.forEach((v, i) => assertNear(v, (a[i] + b[i]) / 2, `halfway, ${seen}`, 20));
+      }, 'a blend of the two');
+      // A step by hand, even in the middle of a fade: the picture at once.
+      await page.press('ArrowRight');
+      await eventually(async () => assert.equal((await readState(page)).counter, '3 / 4'), 'the step');
+      assertColour(await page.colourAt(...centre(stage)), show.pictures[2].colour, 'the third picture at once');
+      assert.equal((await readState(page)).name, 'three.png');
+    });
+
+    it('plays without fading for a reader who asks for less motion', async () => {
+      await open(show, '?play&interval=1.5', { reducedMotion: true });
+      const { stage } = await expectPicture(page, show, 0);
+      await eventually(async () => assert.equal((await readState(page)).counter, '2 / 4'), 'the step', 4000);
+      assertColour(await page.colourAt(...centre(stage)), show.pictures[1].colour, 'the second picture at once');
+      assert.equal(await page.evaluate(() => document.getAnimations()
+        .filter((a) => a.effect.target.matches('#stage > .picture')).length), 0, 'no fade');
+    });
+
+    it('changes the interval with [ and ], shows it, and keeps it for the next visit', async () => {
+      await open(show);
+      await expectPicture(page, show, 0);
+      try {
+        const notice = () => page.evaluate(() => {
+          const n = document.getElementById('notice');
+          return n.hidden ? null : n.textContent;
+        });
+        for (let i = 0; i < 4; i++) await page.press('['); // 5 s, 4, 3, 2, 1
+        assert.equal(await notice(), INTERVAL_SHOWN(1));
+        await eventually(async () => assert.equal(await notice(), null), 'the note goes', 4000);
+        await page.reload();
+        await expectPicture(page, show, 0);
+        await logCounter(page);
+        await page.press(' ');
+        await expectPicture(page, show, 2);
+        let seen = await stays(page);
+        assert.ok(seen[0].ms >= 900 && seen[0].ms < 1900, `remembered 1 s: stayed ${seen[0].ms} ms`);
+        await page.press(']');
+        assert.equal(await notice(), INTERVAL_SHOWN(2));
+        await page.evaluate(() => { window.counterLog = []; });
+        await expectPicture(page, show, 3);
+        await expectPicture(page, show, 0);
+        seen = await stays(page);
+        assert.ok(seen[0].ms >= 1900 && seen[0].ms < 2900, `2 s: stayed ${seen[0].ms} ms`);
+      } finally {
+        await page.evaluate(() => localStorage.removeItem('skivora.interval'));
+      }
+    });
+
+    it('keeps the screen awake while playing, and lets go on pause', async () => {
+      await open(show, '?play&interval=60', { scripts: [WAKE_LOCK_STUB] });
+      await expectPicture(page, show, 0);
+      const log = () => page.evaluate(() => window.wakeLog);
+      await eventually(async () => assert.deepEqual(await log(), ['request screen']), 'a lock on load');
+      await page.press(' ');
+      await eventually(async () => assert.deepEqual(await log(), ['request screen', 'release']), 'let go on pause');
+      await page.press(' ');
+      await eventually(async () => assert.equal((await log()).length, 3), 'a lock again');
+      // The browser lets go while the page is hidden; back in view, the page asks again.
+      await page.evaluate(() => {
+        window.wakeLocks.at(-1).dispatchEvent(new Event('release'));
+        document.dispatchEvent(new Event('visibilitychange'));
+      });
+      await eventually(async () => assert.deepEqual(await log(),
+        ['request screen', 'release', 'request screen', 'request screen']), 'asked again');
+    });
+
+    it('hides the bar and the pointer while playing and the mouse rests, and keeps the progress line', async () => {
+      await open(show, '?play&interval=60');
+      const { stage } = await expectPicture(page, show, 0);
+      await page.move(100, 100);
+      await eventually(async () => assertColour(await barColour(page), show.pictures[0].colour, 'bar gone'),
+        'the bar goes', 8000);
+      assert.equal(await page.evaluate(() => getComputedStyle(document.getElementById('stage')).cursor), 'none');
+      assert.equal((await readState(page)).fullscreen, false);
+      assertColour(await page.colourAt(stage.x + 2, stage.y + stage.height - 1), PROGRESS, 'the progress line');
+      await page.move(200, 200);
+      await eventually(async () => {
+        const seen = await barColour(page);
+        assert.ok(seen.some((v, i) => Math.abs(v - show.pictures[0].colour[i]) > 40), `bar back: ${seen}`);
+      }, 'the bar comes back');
+      assert.notEqual(await page.evaluate(() => getComputedStyle(document.getElementById('stage')).cursor), 'none');
     });
 
     it('gives each picture its whole time from when it appears, over a slow link', async () => {
@@ -854,7 +997,7 @@ export function slideshowTests(launch) {
           keys: [...document.querySelectorAll('#help th')].map((th) => th.textContent).join(' '),
         }));
         assert.equal(help.title, title);
-        for (const key of ['\u2192', '\u2190', 'Home', 'Space', 'G', 'F', '+', '0', '?']) {
+        for (const key of ['\u2192', '\u2190', 'Home', 'Space', '[', ']', 'G', 'F', '+', '0', '?']) {
           assert.ok(help.keys.includes(key), `${key} in ${help.keys}`);
         }
         await page.press('Escape');

@@ -97,6 +97,7 @@ export async function launchChromium(profile) {
       watch(page, problems);
       for (const script of emulation(options)) await page.addInitScript(script);
       if (options.viewport) await page.setViewportSize(options.viewport);
+      if (options.reducedMotion) await page.emulateMedia({ reducedMotion: 'reduce' });
       await page.goto(url);
       const nav = () => page.frameLocator('#nav');
       const button = (name) => nav().getByRole('button', { name, exact: true });
@@ -148,9 +149,12 @@ export async function launchChromium(profile) {
   };
 }
 
-export async function launchFirefox(profile) {
+// Firefox over WebDriver BiDi cannot emulate a media feature per page: a
+// reader who asks for less motion is a second browser, started when first
+// needed, with that preference.
+function startFirefox(profile, prefs = {}) {
   fs.mkdirSync(profile, { recursive: true });
-  const browser = await puppeteer.launch({
+  return puppeteer.launch({
     browser: 'firefox',
     executablePath: process.env.SKIVORA_FIREFOX || '/usr/bin/firefox-esr',
     headless: true,
@@ -160,13 +164,23 @@ export async function launchFirefox(profile) {
       // The automation profile relaxes this; users have it on.
       'security.fileuri.strict_origin_policy': true,
       'intl.accept_languages': 'ja',
+      ...prefs,
     },
   });
+}
+
+export async function launchFirefox(profile) {
+  const browser = await startFirefox(profile);
+  let calm = null;
   return {
     name: 'firefox',
-    close: () => browser.close(),
+    async close() {
+      await browser.close();
+      if (calm) await (await calm).close();
+    },
     async open(url, options = {}) {
-      const page = await browser.newPage();
+      if (options.reducedMotion) calm ||= startFirefox(`${profile}-calm`, { 'ui.prefersReducedMotion': 1 });
+      const page = await (options.reducedMotion ? await calm : browser).newPage();
       const problems = [];
       watch(page, problems);
       for (const script of emulation(options)) await page.evaluateOnNewDocument(script);

@@ -236,6 +236,9 @@ export function slideshowTests(launch) {
   });
   afterEach(async () => {
     const problems = page ? page.problems : [];
+    // A neighbour fetched in advance may report a missing file after the
+    // test's last look.
+    if (page?.missingExpected) expectMissingFiles();
     await page?.close();
     page = null;
     assert.deepEqual(problems, [], 'the page had problems');
@@ -251,8 +254,10 @@ export function slideshowTests(launch) {
     return page;
   }
 
-  // Drops the browser's own report of files the test left out on purpose.
+  // Drops the browser's own report of files the test left out on purpose,
+  // now and until the page closes.
   function expectMissingFiles() {
+    page.missingExpected = true;
     page.problems.splice(0, Infinity,
       ...page.problems.filter((p) => !/Failed to load resource: net::ERR_FILE_NOT_FOUND/.test(p)));
   }

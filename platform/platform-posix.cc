@@ -21,7 +21,6 @@
 #include <cstring>
 #include <cwchar>
 #include <memory>
-#include <numeric>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -267,9 +266,9 @@ void RemoveLeftOvers(int folder, std::string_view output_name, bool read_folder)
   for (const TemporaryName& name : found) RemoveIfLeftOver(folder, name.data());
 }
 
-// Takes a lock on the new temporary `fd`, named `name` in `folder`; false
-// when the name was taken from it meanwhile (another run found it unlocked
-// and removed it), and the file is to be let go.
+// Takes a lock on the new, named temporary `fd`; false when its name was
+// taken from it meanwhile (another run found it unlocked and removed it), and
+// the file is to be let go.
 bool LockTemporary(int fd) {
   if (flock(fd, LOCK_EX | LOCK_NB) != 0) return errno != EWOULDBLOCK;  // no locks: go on
   struct stat st;
@@ -302,16 +301,23 @@ int OpenFolder(const std::string& target) {
 // own (FAT through FUSE says ENOSYS; a mount that fixes the modes, EPERM).
 bool ModesFixed(int error) { return error == ENOSYS || error == EOPNOTSUPP || error == EPERM; }
 
+// One read or write, repeated when a signal interrupts it; 0 on an error.
+template <typename Call>
+size_t Retrying(Call call) {
+  for (;;) {
+    const ssize_t n = call();
+    if (n >= 0) return static_cast<size_t>(n);
+    if (errno != EINTR) return 0;
+  }
+}
+
 // Writes all of `bytes` at `offset`; false on an error.
 bool WriteAllAt(int fd, std::string_view bytes, off_t offset) {
-  while (!bytes.empty()) {
-    const ssize_t n = pwrite(fd, bytes.data(), bytes.size(), offset);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    bytes.remove_prefix(static_cast<size_t>(n));
-    offset += n;
-  }
-  return true;
+  return TransferAll(bytes.size(), [&](size_t done, size_t n) {
+           return Retrying([&] {
+             return pwrite(fd, bytes.data() + done, n, offset + static_cast<off_t>(done));
+           });
+         }) == bytes.size();
 }
 
 // Flushes the data of `fd` to its disk; a file system that has nothing to
@@ -488,20 +494,6 @@ int64_t TFileStream::Position() const {
   if (position < 0) throw EReadError();
   return position;
 }
-
-namespace {
-
-// One read or write, repeated when a signal interrupts it; 0 on an error.
-template <typename Call>
-size_t Retrying(Call call) {
-  for (;;) {
-    const ssize_t n = call();
-    if (n >= 0) return static_cast<size_t>(n);
-    if (errno != EINTR) return 0;
-  }
-}
-
-}  // namespace
 
 size_t TFileStream::Read(char* buffer, size_t count) {
   const int fd = handle_->file.Get();

@@ -55,8 +55,7 @@ expect "next drop's outputs" "$(image_lines "$work/ss.js" | xargs -0)" \
 images[1] = "a b.jpg";'
 expect "nothing on standard error in interactive mode" "$(cat "$work/err")" ""
 
-xdotool windowactivate --sync "$id" key --clearmodifiers alt+F4
-await_exit "$pid"
+close_with_alt_f4 "$id" "$pid"
 expect "exit code after closing" "$code" 0
 
 echo "x drop: $passed passed, $failed failed"

@@ -75,8 +75,7 @@ expect "image lines in pcmanfm's order, names byte for byte" \
 expect "the files stay (a copy, not a move)" "$(cd "$work/pics" && ls "${shown[@]}" 2>&1 | wc -l)" 5
 expect "nothing on standard error" "$(cat "$work/err")" ""
 
-xdotool windowactivate --sync "$id" key --clearmodifiers alt+F4
-await_exit "$pid"
+close_with_alt_f4 "$id" "$pid"
 expect "exit code after closing" "$code" 0
 
 echo "file manager: $passed passed, $failed failed"

@@ -65,6 +65,26 @@ await_exit() {
   pid=
 }
 
+# Closes window $1 of process $2 as a user does, with Alt+F4 through the
+# window manager, and waits for the process (await_exit sets `code`).  An
+# X server under load has been seen to lose the synthetic key press: when the
+# window is still there after 5 s, the state is printed and the keys are
+# pressed once more, so a lost key press is told apart from a program that
+# ignores the close.
+close_with_alt_f4() {
+  xdotool windowactivate --sync "$1" key --clearmodifiers alt+F4
+  for _ in $(seq 100); do
+    kill -0 "$2" 2>/dev/null || break
+    sleep 0.05
+  done
+  if kill -0 "$2" 2>/dev/null; then
+    echo "note: Alt+F4 not taken within 5 s (active window $(xdotool getactivewindow 2>/dev/null)," \
+      "ours $1, $(xwininfo -id "$1" 2>/dev/null | sed -n 's/.*Map State: *//p')); pressing again"
+    xdotool windowactivate --sync "$1" key --clearmodifiers alt+F4
+  fi
+  await_exit "$2"
+}
+
 # Starts $program with no arguments (standard error to $work/err) and waits
 # for its window: sets pid, id, the frame (frame_of) and drop_x, drop_y, the
 # middle of the client area on the root window.  When no window shows, the

@@ -48,8 +48,7 @@ if [ -n "$id" ]; then
     fi
   fi
   # Closing by the window manager (Alt+F4) ends the program with code 0.
-  xdotool windowactivate --sync "$id" key --clearmodifiers alt+F4
-  await_exit "$pid"
+  close_with_alt_f4 "$id" "$pid"
   expect "exit code after closing" "$code" 0
   expect "nothing on standard error" "$(cat "$work/err")" ""
 fi

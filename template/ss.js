@@ -21,6 +21,13 @@ var images = new Array(%0:d);
   var CROSSFADE_MS = 600;
   // How long a picture may keep the page waiting before the spinner shows.
   var SPINNER_MS = 300;
+  // Pictures of more pixels than this (scans, stitched panoramas; more than
+  // cameras make) can take a browser seconds to decode, and Chromium draws
+  // no new frame of the page meanwhile.  They are not prepared under the
+  // cover, where that pause would freeze the picture before them, and the
+  // spinner goes up before they are drawn (it turns on its own while the
+  // page waits).
+  var LARGE_PIXELS = 64e6;
   // How long after a picture appears its neighbours start loading.
   var PREFETCH_DELAY_MS = 150;
   // Two clicks or taps this close in time and place are a double click.
@@ -166,14 +173,17 @@ var images = new Array(%0:d);
   }
 
   // The bar names a picture: the one on screen, or the tile chosen in the
-  // overview.
-  function label(index) {
+  // overview; so does the title, unless `barOnly` (`titleOnly`: the title
+  // alone).
+  function label(index, barOnly, titleOnly) {
     var name = shownName(index);
     var position = (index + 1) + ' / ' + count;
-    nameBox.textContent = name;
-    nameBox.title = name;
-    counter.textContent = position;
-    document.title = name + ' (' + position + ')';
+    if (!titleOnly) {
+      nameBox.textContent = name;
+      nameBox.title = name;
+      counter.textContent = position;
+    }
+    if (!barOnly) document.title = name + ' (' + position + ')';
   }
 
   // ---- Loading.  A picture goes on screen, with its name and position,
@@ -184,8 +194,9 @@ var images = new Array(%0:d);
   // before their turn: a step to one of them is a change of layers.
 
   var entries = {};   // index -> { index, element, ready, ok } kept near the current picture
-  var current = -1;   // the entry on screen
+  var current = -1;   // the entry on screen, or going on screen in the next frame
   var wanted = -1;    // the entry asked for, on screen once it has come in
+  var onScreen = -1;  // the entry drawn: where a step goes from
   var view = null;    // the element on screen: an <img>, a <video> or null
   var spinnerTimer = 0;
   var prefetchTimer = 0;
@@ -214,20 +225,32 @@ var images = new Array(%0:d);
       element.draggable = false;
       element.decoding = 'async';
     }
-    item.ready = new Promise(function (resolve) {
+    var loaded = new Promise(function (resolve) {
       element.addEventListener(isClip(index) ? 'loadeddata' : 'load', function () { resolve(true); });
       element.addEventListener('error', function () { resolve(false); });
     });
     element.src = url;
     item.element = element;
-    item.ready.then(function (ok) {
-      item.ok = ok;
-      if (ok && element.tagName === 'IMG' && entries[index] === item && !element.parentNode) {
+    // A picture is ready once it is decoded where the browser decodes in
+    // advance (Firefox: the page goes on drawing meanwhile, the spinner
+    // turning).  Chromium answers at once and decodes when it draws; a
+    // large picture then gets the spinner before it is drawn.
+    item.ready = loaded.then(function (ok) {
+      if (!ok || element.tagName !== 'IMG') return ok;
+      element.large = element.naturalWidth * element.naturalHeight > LARGE_PIXELS;
+      if (entries[index] === item && !element.parentNode) {
         measure(element);
         fit(element);
-        stage.insertBefore(element, cover);
+        if (!element.large) stage.insertBefore(element, cover);
       }
+      var asked = Date.now();
+      var decoded = function () {
+        item.decodesWhenDrawn = element.large && Date.now() - asked < 50;
+        return true;
+      };
+      return element.decode ? element.decode().then(decoded, decoded) : true;
     });
+    item.ready.then(function (ok) { item.ok = ok; });
     entries[index] = item;
     return item;
   }
@@ -263,9 +286,11 @@ var images = new Array(%0:d);
   // Shows picture `index`; `fading`: a step while playing, which fades in.
   function show(index, fading) {
     if (count === 0) return;
+    index = wrap(index);
+    // Asked for again while on its way, it goes on coming.
+    if (index === wanted && index !== current && entries[index]) return;
     fadeWanted = !!fading;
-    wanted = wrap(index);
-    rememberPlace(wanted);
+    wanted = index;
     var item = entry(wanted);
     keep([wanted, current].concat(neighbours(current)));
     clearTimeout(spinnerTimer);
@@ -279,10 +304,35 @@ var images = new Array(%0:d);
     });
   }
 
-  // The picture goes on screen, and with it its name and position.
+  // Calls `then` once the page has drawn what it holds now: in Chromium,
+  // whose frames overlap, the third frame from now begins only then.  (A
+  // page out of sight draws nothing, and waits for nothing.)
+  function whenDrawn(then) {
+    var frames = 3;
+    var next = function () {
+      if (document.hidden || --frames < 0) then();
+      else requestAnimationFrame(next);
+    };
+    next();
+  }
+
+  // The picture goes on screen, and with it its name and position: on the
+  // bar in the same frame, in the title and the address (and the clock of
+  // autoplay starts) once that frame is drawn.
   function present(item) {
     clearTimeout(spinnerTimer);
     clearTimeout(prefetchTimer);
+    // A picture the browser decodes only as it draws it: the spinner goes
+    // up first, over the picture before.
+    if (item.decodesWhenDrawn && !item.spun) {
+      item.spun = true;
+      spinner.hidden = false;
+      whenDrawn(function () {
+        if (wanted === item.index && entries[item.index] === item) present(item);
+        else item.spun = false;
+      });
+      return;
+    }
     spinner.hidden = true;
     var next = item.ok ? item.element : null;
     if (view !== next) {
@@ -292,9 +342,13 @@ var images = new Array(%0:d);
         view.classList.remove('shown');
         // Fading, the picture before stays in view under the new one.
         if (fadeMs) view.classList.add('leaving');
-        // A clip leaves the stage; a picture may wait under the cover again.
+        // A clip leaves the stage, and so does a large picture (drawn
+        // again under the cover, it would be decoded again); others may
+        // wait under the cover again.
         if (view.tagName === 'VIDEO') {
           view.pause();
+          stage.removeChild(view);
+        } else if (view.large && !fadeMs) {
           stage.removeChild(view);
         }
       }
@@ -322,12 +376,13 @@ var images = new Array(%0:d);
       view = next;
     }
     current = item.index;
+    if (!item.decodesWhenDrawn) onScreen = current;
     zoom = null;
     layout();
     problem.hidden = item.ok;
     if (!item.ok) problem.textContent = text.cannotShow + shownName(current);
     // (While the overview is open, the bar names the tile chosen there.)
-    if (overview.hidden) label(current);
+    if (overview.hidden) label(current, true);
     else draw();
     if (view && view.tagName === 'VIDEO') playClip(view);
     var around = neighbours(current);
@@ -341,7 +396,14 @@ var images = new Array(%0:d);
         if (!isClip(around[i])) entry(around[i]);
       }
     }, PREFETCH_DELAY_MS);
-    if (playing) schedule();
+    whenDrawn(function () {
+      if (current !== item.index) return;
+      onScreen = current;
+      item.spun = false;
+      rememberPlace(current);
+      if (overview.hidden) label(current, false, true);
+      if (playing) schedule();
+    });
   }
 
   // A clip plays at once; where the browser allows that only without
@@ -357,8 +419,10 @@ var images = new Array(%0:d);
     }
   }
 
+  // A step goes from the picture on screen, also while another one keeps
+  // the reader waiting.
   function step(delta, fading) {
-    show((wanted < 0 ? 0 : wanted) + delta, fading);
+    show((onScreen >= 0 ? onScreen : wanted >= 0 ? wanted : 0) + delta, fading);
   }
 
   // ---- The crossfade while playing: the new picture, on screen with its
@@ -389,6 +453,7 @@ var images = new Array(%0:d);
     fade = null;
     done.animation.cancel();
     done.leaving.classList.remove('leaving');
+    if (done.leaving.large && done.leaving.parentNode) stage.removeChild(done.leaving);
   }
 
   // ---- The place in the URL: frame.html#5 is the fifth picture.  Moving
@@ -709,7 +774,7 @@ var images = new Array(%0:d);
     if (running) running.cancel();
     running = null;
     progress.hidden = true;
-    if (!playing || wanted !== current) return;
+    if (!playing || wanted !== current || onScreen !== current) return;
     if (view && view.tagName === 'VIDEO') {
       if (view.ended) playClip(view);
       return;

@@ -471,6 +471,9 @@ export function slideshowTests(launch) {
         assert.equal(state.name, 'next.png');
         assert.equal(state.spinner, true, 'the spinner shows');
         assertColour(await page.colourAt(...centre(state.stage)), own.pictures[1].colour, 'old picture');
+        // A second step while waiting goes on from the picture on screen:
+        // to slow.png still, not past it.
+        await page.press('ArrowRight');
         state = await expectPicture(page, own, 2);
         assert.equal(state.spinner, false);
       } finally {

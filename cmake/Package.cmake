@@ -93,6 +93,6 @@ The slideshow needs no server: open frame.html in a web browser.")
 # dpkg-shlibdeps cannot see them: X (qt6-qpa-plugins) and Wayland.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, qt6-wayland")
-# The error box speaks Japanese.
+# The error box speaks Japanese in a Japanese locale.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-ipafont-gothic | fonts-japanese-gothic")
 include(CPack)

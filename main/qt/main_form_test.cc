@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cstdlib>
 #include <functional>
 #include <optional>
@@ -205,6 +206,19 @@ TEST_F(MainFormTest, DropBecomesOneFileListInItsOrder) {
 
   // A drag holding nothing local is refused.
   EXPECT_EQ(Drop(form, {QUrl(QStringLiteral("https://example.com/x.jpg"))}), Qt::IgnoreAction);
+}
+
+// The box reads the message in the locale's character set, also where that
+// is no UTF-8: Shift-JIS gives its characters, a byte of none gives U+FFFD.
+TEST(ErrorBoxText, ReadsTheLocalesCharacterSet) {
+  const std::string before = std::setlocale(LC_ALL, nullptr);
+  ASSERT_NE(std::setlocale(LC_ALL, "ja_JP.SJIS"), nullptr) << "scripts/deps.d/locale.sh makes it";
+  const QString sjis = FromLocaleBytes("\x83\x74\x83\x40\x83\x43\x83\x8B /\x95\x5C/\xFF\x81");
+  std::setlocale(LC_ALL, "C.UTF-8");
+  const QString utf8 = FromLocaleBytes("ファイル /表/\xFF");
+  std::setlocale(LC_ALL, before.c_str());
+  EXPECT_EQ(sjis, QStringLiteral("ファイル /表/\uFFFD\uFFFD"));
+  EXPECT_EQ(utf8, QStringLiteral("ファイル /表/\uFFFD"));
 }
 
 TEST_F(MainFormTest, FailedDropShowsTheBoxAndTheWindowGoesOnWaiting) {

@@ -16,21 +16,25 @@ class TStream {
  public:
   virtual ~TStream() = default;
 
-  // Raise EReadError when the system cannot tell.
+  // The file as it was named when the stream was opened, for messages.
+  virtual const std::string& Path() const = 0;
+  // Raise EReadError naming the file when the system cannot tell.
   virtual int64_t Size() const = 0;
   virtual int64_t Position() const = 0;
   // Transfer up to `count` bytes, repeating requests until all have gone;
   // return the count transferred, which is less than `count` only on an
-  // error or at the end of the file.
+  // error or at the end of the file.  A stream that knows the system's
+  // reason for an error may raise EReadError or EWriteError naming the file
+  // with it instead.
   virtual size_t Read(char* buffer, size_t count) = 0;
   virtual size_t Write(const char* buffer, size_t count) = 0;
   // Ends the new content of an output: it is on the disk, and putting it in
-  // place needs no more room there.  Raises EWriteError when it cannot be.
-  // Until the commit the output is as it was.
+  // place needs no more room there.  Raises EWriteError naming the output
+  // when it cannot be.  Until the commit the output is as it was.
   virtual void Finish() = 0;
   // Puts what was written in place of the output, finishing it first when
   // that was not done.  Raises EWriteError when the data cannot be flushed
-  // and EFCreateError naming the output when it cannot be replaced.
+  // and EFCreateError when the output cannot be replaced, each naming it.
   // Destroyed without a commit, a stream leaves the output as it was.
   virtual void Commit() = 0;
 };

@@ -2,32 +2,36 @@
 
 #include <utility>
 
+#include "base/messages.h"
+
 namespace skivora {
 
-Exception::Exception(std::string_view text, std::string detail)
-    : text_(text), detail_(std::move(detail)) {
+Exception::Exception(std::string_view text, std::string detail, int reason)
+    : text_(text), detail_(std::move(detail)), reason_(reason) {
   const auto same = [](std::string_view part) { return std::string(part); };
   message_ = ComposeMessage<std::string>(text_, detail_, same, same);
 }
 
-EFOpenError::EFOpenError(std::string path)
-    : EStreamError("ファイル %s は開けません", std::move(path)) {}
+EFOpenError::EFOpenError(std::string path, int reason)
+    : EStreamError(message::kCannotOpen, std::move(path), reason) {}
 
-EFCreateError::EFCreateError(std::string path)
-    : EStreamError("ファイル %s を作成できません", std::move(path)) {}
+EFCreateError::EFCreateError(std::string path, int reason)
+    : EStreamError(message::kCannotCreate, std::move(path), reason) {}
 
-EWriteError::EWriteError() : EStreamError("ストリームへの書き込みエラー") {}
+EWriteError::EWriteError(std::string path, int reason)
+    : EStreamError(message::kCannotWrite, std::move(path), reason) {}
 
-EReadError::EReadError() : EStreamError("ストリームからの読み込みエラー") {}
+EReadError::EReadError(std::string path, int reason)
+    : EStreamError(message::kCannotRead, std::move(path), reason) {}
 
 EConvertError EConvertError::ArgumentMissing(std::string excerpt) {
-  return EConvertError("書式文字列 '%s' の引数が見つかりません", std::move(excerpt));
+  return EConvertError(message::kArgumentMissing, std::move(excerpt));
 }
 
 EConvertError EConvertError::Mismatch(std::string excerpt) {
-  return EConvertError("書式文字列 '%s' は正しくないか引数の型と一致しません", std::move(excerpt));
+  return EConvertError(message::kArgumentMismatch, std::move(excerpt));
 }
 
-EOutOfMemory::EOutOfMemory() : Exception("メモリが足りません") {}
+EOutOfMemory::EOutOfMemory() : Exception(message::kOutOfMemory) {}
 
 }  // namespace skivora

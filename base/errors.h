@@ -1,6 +1,6 @@
 // The program's error classes.  Every failure is one of these, carrying one
-// message text; the application's error display is the one place that
-// reports them.
+// message text (base/messages.h), and for a failure of the system its reason;
+// the application's error display is the one place that reports them.
 #ifndef SKIVORA_BASE_ERRORS_H_
 #define SKIVORA_BASE_ERRORS_H_
 
@@ -15,18 +15,23 @@ class Exception : public std::exception {
  public:
   // `text` is the fixed text of the message, UTF-8, holding at most one "%s";
   // `detail` stands in its place: bytes in the system's code page (a path or
-  // an excerpt of a template), passed through unchanged.
-  explicit Exception(std::string_view text, std::string detail = {});
+  // an excerpt of a template), passed through unchanged.  `reason` is the
+  // system's error number (errno on Linux) when the system refused what the
+  // program asked, 0 otherwise.
+  explicit Exception(std::string_view text, std::string detail = {}, int reason = 0);
 
   const std::string& Text() const { return text_; }
   const std::string& Detail() const { return detail_; }
-  // Text with Detail in place of its "%s".
+  int Reason() const { return reason_; }
+  // Text with Detail in place of its "%s", untranslated and without the
+  // reason; the error display says it in the user's language.
   const std::string& Message() const { return message_; }
   const char* what() const noexcept override { return message_.c_str(); }
 
  private:
   std::string text_;
   std::string detail_;
+  int reason_ = 0;
   std::string message_;
 };
 
@@ -56,28 +61,32 @@ class EStreamError : public Exception {
   using Exception::Exception;
 };
 
+// In each stream error `path` names the file and `reason` is the system's
+// error number, 0 when the program itself refused.
+
 // A template cannot be opened for reading.
 class EFOpenError : public EStreamError {
  public:
-  explicit EFOpenError(std::string path);
+  explicit EFOpenError(std::string path, int reason = 0);
 };
 
 // An output cannot be created.
 class EFCreateError : public EStreamError {
  public:
-  explicit EFCreateError(std::string path);
+  explicit EFCreateError(std::string path, int reason = 0);
 };
 
-// Fewer bytes were written than the text holds.
+// Fewer bytes were written than the text holds, or they could not be
+// flushed to the disk.
 class EWriteError : public EStreamError {
  public:
-  EWriteError();
+  explicit EWriteError(std::string path, int reason = 0);
 };
 
 // Fewer bytes were read than the file holds.
 class EReadError : public EStreamError {
  public:
-  EReadError();
+  explicit EReadError(std::string path, int reason = 0);
 };
 
 // A template directive does not fit its arguments.

@@ -4,20 +4,23 @@
 #
 # The package holds what `cmake --install` installs, under /usr: the program,
 # its window module and templates in /usr/lib/skivora, the /usr/bin link, the
-# desktop entry, the icons, the manual page, and the copyright file and
-# changelog in /usr/share/doc/skivora.
+# desktop entry, the icons, the message catalogues, the manual page in
+# English and in Japanese, and the copyright file and changelog in
+# /usr/share/doc/skivora.
 
 set(SKIVORA_PACKAGE_MAINTAINER "Skivora developers <skivora@example.org>"
   CACHE STRING "The Maintainer of the Debian package: a name and a mail address")
 
-# The manual page and the changelog, compressed as Debian keeps them (gzip -9,
-# no name or time stamp in the header, so that rebuilds give the same bytes).
+# The manual pages (English, and its Japanese translation beside it) and the
+# changelog, compressed as Debian keeps them (gzip -9, no name or time stamp
+# in the header, so that rebuilds give the same bytes).
 set(packaging_dir ${CMAKE_BINARY_DIR}/packaging)
 configure_file(${PROJECT_SOURCE_DIR}/packaging/skivora.1.in ${packaging_dir}/skivora.1 @ONLY)
+configure_file(${PROJECT_SOURCE_DIR}/packaging/skivora.ja.1.in ${packaging_dir}/skivora.ja.1 @ONLY)
 configure_file(${PROJECT_SOURCE_DIR}/packaging/changelog.in ${packaging_dir}/changelog @ONLY)
 find_program(SKIVORA_GZIP gzip REQUIRED)
 set(compressed)
-foreach(file skivora.1 changelog)
+foreach(file skivora.1 skivora.ja.1 changelog)
   add_custom_command(OUTPUT ${packaging_dir}/${file}.gz
     COMMAND ${SKIVORA_GZIP} -9nkf ${packaging_dir}/${file}
     DEPENDS ${packaging_dir}/${file}
@@ -27,6 +30,7 @@ endforeach()
 add_custom_target(skivora_packaging_files ALL DEPENDS ${compressed})
 
 install(FILES ${packaging_dir}/skivora.1.gz DESTINATION share/man/man1)
+install(FILES ${packaging_dir}/skivora.ja.1.gz DESTINATION share/man/ja/man1 RENAME skivora.1.gz)
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright ${packaging_dir}/changelog.gz
   DESTINATION share/doc/skivora)
 
@@ -89,6 +93,6 @@ The slideshow needs no server: open frame.html in a web browser.")
 # dpkg-shlibdeps cannot see them: X (qt6-qpa-plugins) and Wayland.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, qt6-wayland")
-# The error box speaks Japanese.
+# The error box speaks Japanese in a Japanese locale.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-ipafont-gothic | fonts-japanese-gothic")
 include(CPack)

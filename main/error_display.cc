@@ -47,8 +47,34 @@ std::string ErrorLine(std::string_view display_text) {
   return line;
 }
 
-void PrintErrorLine(std::string_view message) {
-  const std::string line = ErrorLine(DisplayText(message, SystemPathRules().lead_bytes));
+std::string LocalMessage(const Exception& error) {
+  const auto same = [](std::string_view part) { return std::string(part); };
+  std::string message =
+      ComposeMessage<std::string>(LocalText(error.Text().c_str()), error.Detail(), same, same);
+  if (error.Reason() != 0) {
+    // TRANSLATORS: an error message (the first %s), then the system's
+    // reason for it (the second), such as "No space left on device".
+    std::string format = LocalText("%s: %s");
+    size_t hole = format.find("%s");
+    if (hole == std::string::npos) {
+      format = "%s: %s";
+      hole = 0;
+    }
+    message = format.substr(0, hole) + message +
+              ComposeMessage<std::string>(std::string_view(format).substr(hole + 2),
+                                          ReasonText(error.Reason()), same, same);
+  }
+  // TRANSLATORS: "yes" where a message whose last character is a letter, a
+  // digit, ":" or any character beyond ASCII ends with a full stop "." (as
+  // Japanese ones do); anything else adds none (as English ones do).
+  if (LocalText("full stop", "no") == "yes") {
+    return DisplayText(message, SystemPathRules().lead_bytes);
+  }
+  return message;
+}
+
+void PrintErrorLine(const Exception& error) {
+  const std::string line = ErrorLine(LocalMessage(error));
   std::fwrite(line.data(), 1, line.size(), stderr);
   std::fflush(stderr);
 }

@@ -34,9 +34,16 @@ bool RunReportingErrors(const std::function<void()>& work, const ShowError& show
 // template may hold, are written \xHH.
 std::string ErrorLine(std::string_view display_text);
 
-// Writes the standard-error line of `message`, as the error display shows
-// it on this system.
-void PrintErrorLine(std::string_view message);
+// The message of `error` as the Linux program says it, in the user's
+// language (LocalText): its text with the detail in place, then the system's
+// words for its reason, if any ("cannot create /x/frame.html: No space left
+// on device"), and a "." where TakesFullStop says so, when the language's
+// messages end in one (Japanese ones do, English ones do not).  The bytes
+// are those of the locale's character set.
+std::string LocalMessage(const Exception& error);
+
+// Writes the standard-error line of `error`'s LocalMessage.
+void PrintErrorLine(const Exception& error);
 
 }  // namespace skivora
 

@@ -35,8 +35,7 @@ TEST(RunReportingErrors, EveryErrorReachesTheDisplayOnce) {
   EXPECT_FALSE(RunReportingErrors([] { throw EFOpenError("/t/ss.js"); }, show));
   EXPECT_FALSE(RunReportingErrors([] { throw std::bad_alloc(); }, show));
   EXPECT_FALSE(RunReportingErrors([] { throw std::runtime_error("other"); }, show));
-  EXPECT_EQ(shown, (std::vector<std::string>{"ファイル /t/ss.js は開けません", "メモリが足りません",
-                                             "other"}));
+  EXPECT_EQ(shown, (std::vector<std::string>{"cannot open /t/ss.js", "out of memory", "other"}));
 }
 
 // One error is one line, and no byte of a path or template reaches the

@@ -17,6 +17,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/errors.h"
+#include "base/messages.h"
 #include "main/character_locale.h"
 #include "main/command_line.h"
 #include "main/error_display.h"
@@ -131,9 +133,8 @@ std::optional<int> RunWindowShell(int argc, char** argv, DisplayKind display, st
 // Command-line mode without a window: each error goes to standard error.
 int RunHeadless(std::span<const char* const> arguments) {
   const std::vector<std::string_view> list(arguments.begin(), arguments.end());
-  const bool ok =
-      RunReportingErrors([&] { GenerateFromArguments(list); },
-                         [](const Exception& error) { PrintErrorLine(error.Message()); });
+  const bool ok = RunReportingErrors([&] { GenerateFromArguments(list); },
+                                     [](const Exception& error) { PrintErrorLine(error); });
   return ok ? 0 : 1;
 }
 
@@ -143,8 +144,9 @@ int RunHeadless(std::span<const char* const> arguments) {
 int main(int argc, char** argv) {
   using namespace skivora;
   // Command-line mode reads only the locale's character set, for its lead
-  // bytes, and none at all when it surely has none; the window takes the
-  // whole locale before it starts.
+  // bytes, and none at all when it surely has none; the whole locale and the
+  // message catalogues are taken when a message is to be said (an error, the
+  // usage), and by the window before it starts.
   if (MayHaveDoubleByteCharacters(CharacterLocaleName())) std::setlocale(LC_CTYPE, "");
   // Arguments are taken from argv as bytes, whatever their encoding.
   const std::span<const char* const> arguments(argv + (argc > 0), argc > 1 ? argc - 1 : 0);
@@ -152,12 +154,14 @@ int main(int argc, char** argv) {
 
   std::string why;
   if (const auto display = AnsweringDisplay()) {
-    std::setlocale(LC_ALL, "");
+    SetUpMessages();
     if (const auto code = RunWindowShell(argc, argv, *display, why)) return *code;
   }
   if (!arguments.empty()) return RunHeadless(arguments);
   // Interactive mode needs the window.
-  PrintErrorLine(why.empty() ? std::string("ディスプレイに接続できないため、ウィンドウを開けません")
-                             : "ウィンドウを開けません (" + why + ")");
+  PrintErrorLine(why.empty()
+                     ? Exception(MessageText("cannot open the window: no display to connect to"))
+                     // TRANSLATORS: %s is why the window's module could not start.
+                     : Exception(MessageText("cannot open the window (%s)"), why));
   return 1;
 }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <iconv.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -23,20 +24,26 @@ using testing::WriteFile;
 
 class ProgramTest : public ::testing::Test {
  protected:
-  // A copy of the program with templates of the test's own beside it.
+  // A copy of the program with templates of the test's own and the build's
+  // message catalogues beside it.
   void SetUp() override {
     std::filesystem::create_directories(dir_ / "bin");
     std::filesystem::copy_file(SKIVORA_PROGRAM, dir_ / "bin/skivora-copy",
                                std::filesystem::copy_options::none);
+    std::filesystem::create_directory_symlink(SKIVORA_CATALOGUES, dir_ / "bin/locale");
     WriteFile(dir_ / "bin/template/frame.html", "first=%s");
     WriteFile(dir_ / "bin/template/ss.js", "var images = []; var n = %d;\n%s");
     WriteFile(dir_ / "bin/template/nav.html", "nav 100%");
     std::filesystem::create_directories(dir_ / "pics");
   }
 
-  ProgramResult Run(std::vector<std::string> args, const std::string& cwd = "/") {
+  // Runs the copy in `cwd` in the C.UTF-8 locale (English messages), or with
+  // the environment `locale`.
+  ProgramResult Run(std::vector<std::string> args, const std::string& cwd = "/",
+                    std::vector<std::string> locale = {"LANG=C.UTF-8"}) {
     args.insert(args.begin(), dir_ / "bin/skivora-copy");
-    return testing::RunProgram(args, cwd, {"LANG=C.UTF-8", "PATH=/usr/bin:/bin"});
+    locale.push_back("PATH=/usr/bin:/bin");
+    return testing::RunProgram(args, cwd, locale);
   }
 
   // The image lines of the generated ss.js, one name per line.
@@ -72,7 +79,7 @@ TEST_F(ProgramTest, NoArgumentsWithoutADisplaySaysSoAndWritesNothing) {
   const ProgramResult r = Run({}, dir_.Path());
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err, "skivora: ディスプレイに接続できないため、ウィンドウを開けません.\n");
+  EXPECT_EQ(r.err, "skivora: cannot open the window: no display to connect to\n");
   EXPECT_FALSE(Exists(dir_ / "frame.html"));
 }
 
@@ -120,31 +127,111 @@ TEST_F(ProgramTest, ErrorsGoToStandardErrorAsOneLineWithExitCodeOne) {
   ProgramResult r = Run({dir_ / "pics/a.jpg"});
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err, "skivora: ファイル " + dir_ / "bin/template/ss.js" + " は開けません.\n");
+  EXPECT_EQ(r.err, "skivora: cannot open " + dir_ / "bin/template/ss.js" +
+                       ": No such file or directory\n");
   // A failed run replaces no output, nor leaves the new ones it made.
   EXPECT_TRUE(testing::Names(dir_ / "pics").empty());
 
   r = Run({dir_ / "no/such/folder/a.jpg"});
   EXPECT_EQ(r.exit_code, 1);
-  EXPECT_EQ(r.err,
-            "skivora: ファイル " + dir_ / "no/such/folder/frame.html" + " を作成できません.\n");
+  EXPECT_EQ(r.err, "skivora: cannot create " + dir_ / "no/such/folder/frame.html" +
+                       ": No such file or directory\n");
   WriteFile(dir_ / "bin/template/frame.html", "%s 50% off");
   r = Run({dir_ / "pics/a.jpg"});
   EXPECT_EQ(r.exit_code, 1);
-  EXPECT_EQ(r.err, "skivora: 書式文字列 '% ' の引数が見つかりません.\n");
+  EXPECT_EQ(r.err, "skivora: no argument for the directive '% '\n");
 
   // Control bytes of a template or a path cannot make a second line or
   // reach the terminal.
   WriteFile(dir_ / "bin/template/frame.html", "ok %\n");
   r = Run({dir_ / "pics/a.jpg"});
-  EXPECT_EQ(r.err, "skivora: 書式文字列 '%\\x0A' は正しくないか引数の型と一致しません.\n");
+  EXPECT_EQ(r.err,
+            "skivora: the directive '%\\x0A' is invalid or does not fit its argument's type\n");
   WriteFile(dir_ / "bin/template/frame.html", "%\x1B[2J");
   r = Run({dir_ / "pics/a.jpg"});
-  EXPECT_EQ(r.err, "skivora: 書式文字列 '%\\x1B' は正しくないか引数の型と一致しません.\n");
+  EXPECT_EQ(r.err,
+            "skivora: the directive '%\\x1B' is invalid or does not fit its argument's type\n");
   WriteFile(dir_ / "bin/template/frame.html", "first=%s");
   r = Run({dir_ / "no\nskivora: fake/a.jpg"});
-  EXPECT_EQ(r.err, "skivora: ファイル " + dir_ / "no\\x0Askivora: fake/frame.html" +
-                       " を作成できません.\n");
+  EXPECT_EQ(r.err, "skivora: cannot create " + dir_ / "no\\x0Askivora: fake/frame.html" +
+                       ": No such file or directory\n");
+}
+
+// `text` (UTF-8) in the character set `charset`.
+std::string Encoded(const std::string& text, const char* charset) {
+  const iconv_t convert = iconv_open(charset, "UTF-8");
+  if (convert == reinterpret_cast<iconv_t>(-1)) return "(no " + std::string(charset) + ")";
+  std::string out(text.size() * 2, '\0');
+  char* in = const_cast<char*>(text.data());
+  char* at = out.data();
+  size_t in_left = text.size(), out_left = out.size();
+  const size_t converted = iconv(convert, &in, &in_left, &at, &out_left);
+  iconv_close(convert);
+  if (converted == static_cast<size_t>(-1)) return "(not in " + std::string(charset) + ")";
+  out.resize(out.size() - out_left);
+  return out;
+}
+
+// Every message in the language the environment chooses, the way gettext
+// chooses it (LANGUAGE first, but never in the C locale; then LC_ALL,
+// LC_MESSAGES, LANG), in the locale's character set, the system's reason
+// for an error in the same language; Japanese messages end with ".".
+TEST_F(ProgramTest, MessagesSpeakTheLanguageOfTheLocale) {
+  WriteFile(dir_ / "pics/a.jpg", "");
+  const std::string missing = dir_ / "no/such/a.jpg";
+  const std::string created = dir_ / "no/such/frame.html";
+  const std::string folder = dir_ / "bin/template/";
+  const struct {
+    std::string english, japanese;
+  } messages[] = {
+      {"skivora: cannot create " + created + ": No such file or directory\n",
+       "skivora: ファイル " + created +
+           " を作成できません: "
+           "そのようなファイルやディレクトリはありません.\n"},
+      {"skivora: no argument for the directive '% '\n",
+       "skivora: 書式文字列 '% ' の引数が見つかりません.\n"},
+      {"skivora: cannot open the window: no display to connect to\n",
+       "skivora: ディスプレイに接続できないため、ウィンドウを開けません.\n"},
+      {"Usage: skivora FILE...\n       skivora\n       skivora --help | --version\n\n"
+       "Makes a browser slideshow of pictures: writes frame.html, ss.js and nav.html\n"
+       "into the folder of the first FILE, filled in from the templates in\n  " +
+           folder + "\n",
+       "使い方: skivora ファイル...\n       skivora\n       skivora --help | --version\n\n"
+       "画像からブラウザーで見るスライドショーを作ります: 最初のファイルのフォルダーに\n"
+       "frame.html、ss.js、nav.html を書き込みます。中身は次のフォルダーのテンプレート\n"
+       "から作ります:\n  " +
+           folder + "\n"},
+  };
+  const struct {
+    std::vector<std::string> environment;
+    bool japanese;
+    const char* charset;
+  } locales[] = {
+      {{"LC_ALL=C"}, false, "UTF-8"},
+      {{"LANG=en_US.UTF-8"}, false, "UTF-8"},
+      {{"LANG=ja_JP.UTF-8"}, true, "UTF-8"},
+      {{"LC_ALL=ja_JP.SJIS"}, true, "SHIFT_JIS"},
+      {{"LANG=en_US.UTF-8", "LANGUAGE=ja"}, true, "UTF-8"},
+      {{"LANG=ja_JP.UTF-8", "LC_MESSAGES=en_US.UTF-8"}, false, "UTF-8"},
+      {{"LC_ALL=C", "LANGUAGE=ja"}, false, "UTF-8"},
+  };
+  for (const auto& locale : locales) {
+    const std::string name = ::testing::PrintToString(locale.environment);
+    WriteFile(dir_ / "bin/template/frame.html", "first=%s");
+    const ProgramResult created_run = Run({missing}, "/", locale.environment);
+    WriteFile(dir_ / "bin/template/frame.html", "%s 50% off");
+    const ProgramResult runs[] = {created_run, Run({dir_ / "pics/a.jpg"}, "/", locale.environment),
+                                  Run({}, "/", locale.environment),
+                                  Run({"--help"}, "/", locale.environment)};
+    for (size_t i = 0; i < std::size(messages); ++i) {
+      const std::string& want = locale.japanese ? messages[i].japanese : messages[i].english;
+      const ProgramResult& r = runs[i];
+      const std::string said =
+          i == 3 ? r.out.substr(0, Encoded(want, locale.charset).size()) : r.err;
+      EXPECT_EQ(r.exit_code, i == 3 ? 0 : 1) << name << " " << i;
+      EXPECT_EQ(said, Encoded(want, locale.charset)) << name << " " << i;
+    }
+  }
 }
 
 // The templates are found beside the program file itself, not beside a link to it.
@@ -299,7 +386,7 @@ TEST_F(ProgramTest, ProgramPathThatCannotBeReadIsAnError) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
   // The last line: a sanitizer build says first that it cannot read the path either.
   EXPECT_EQ(err.substr(err.rfind('\n', err.size() - 2) + 1),
-            "skivora: ファイル /proc/self/exe は開けません.\n");
+            "skivora: cannot open /proc/self/exe: File name too long\n");
   EXPECT_FALSE(Exists(dir_ / "pics/frame.html"));
   testing::RunProgram({"/bin/rm", "-rf", dir_ / segment}, "/", {});
 }

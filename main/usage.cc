@@ -1,8 +1,10 @@
 #include "main/usage.h"
 
+#include <cerrno>
 #include <cstdio>
 
 #include "base/errors.h"
+#include "base/messages.h"
 #include "main/error_display.h"
 #include "slideshow/slideshow.h"
 
@@ -25,26 +27,30 @@ std::optional<InformationRequest> ReadInformationRequest(std::span<const char* c
 }
 
 std::string UsageText(std::string_view template_folder) {
-  return "Usage: skivora FILE...\n"
-         "       skivora\n"
-         "       skivora --help | --version\n"
-         "\n"
-         "Makes a browser slideshow of pictures: writes frame.html, ss.js and nav.html\n"
-         "into the folder of the first FILE, filled in from the templates in\n"
-         "  " +
-         std::string(template_folder) +
-         "\n"
-         "\n"
-         "With FILE arguments the slideshow is written and the program ends.  Without\n"
-         "arguments a small window opens, and every drop of files on it writes a\n"
-         "slideshow beside the first dropped file.\n"
-         "\n"
-         "The last part of a FILE may hold * and ?: it then stands for the first\n"
-         "matching name in its folder.  A lone --help or --version is taken as a file\n"
-         "name when the current folder holds a file of that name.\n"
-         "\n"
-         "Exit status: 0 on success; 1 when the slideshow could not be written or no\n"
-         "window could be opened.  See skivora(1) for the templates.\n";
+  const auto same = [](std::string_view part) { return std::string(part); };
+  // One text a paragraph, each ending in a newline.
+  const std::string usage = LocalText(
+      "Usage: skivora FILE...\n"
+      "       skivora\n"
+      "       skivora --help | --version\n");
+  // The template folder stands on a line of its own.
+  const std::string what = LocalText(
+      "Makes a browser slideshow of pictures: writes frame.html, ss.js and nav.html\n"
+      "into the folder of the first FILE, filled in from the templates in\n"
+      "  %s\n");
+  const std::string modes = LocalText(
+      "With FILE arguments the slideshow is written and the program ends.  Without\n"
+      "arguments a small window opens, and every drop of files on it writes a\n"
+      "slideshow beside the first dropped file.\n");
+  const std::string wildcards = LocalText(
+      "The last part of a FILE may hold * and ?: it then stands for the first\n"
+      "matching name in its folder.  A lone --help or --version is taken as a file\n"
+      "name when the current folder holds a file of that name.\n");
+  const std::string status = LocalText(
+      "Exit status: 0 on success; 1 when the slideshow could not be written or no\n"
+      "window could be opened.  See skivora(1) for the templates.\n");
+  return usage + "\n" + ComposeMessage<std::string>(what, template_folder, same, same) + "\n" +
+         modes + "\n" + wildcards + "\n" + status;
 }
 
 std::string VersionText() { return "skivora " SKIVORA_VERSION "\n"; }
@@ -60,10 +66,11 @@ std::optional<int> AnswerInformationRequest(std::span<const char* const> argumen
       [&] {
         if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() ||
             std::fflush(stdout) != 0) {
-          throw EWriteError();
+          const int reason = errno;
+          throw Exception(MessageText("error writing standard output"), "", reason);
         }
       },
-      [](const Exception& error) { PrintErrorLine(error.Message()); });
+      [](const Exception& error) { PrintErrorLine(error); });
   return ok ? 0 : 1;
 }
 

@@ -40,13 +40,23 @@ namespace {
 // How many symbolic links an output may lead through, as the system allows.
 constexpr int kMaxLinks = 40;
 
+// Stream errors with the system's reason, errno as the failed call left it.
+template <typename Error>
+[[noreturn]] void Fail(const std::string& path) {
+  const int reason = errno;
+  throw Error(path, reason);
+}
+
+// The reason to give for a file that is there but no regular file.
+int NotRegularReason(const struct stat& st) { return S_ISDIR(st.st_mode) ? EISDIR : 0; }
+
 // The folder part of a POSIX path, with its "/" ("" for a bare name).
 std::string FolderOf(const std::string& path) { return path.substr(0, path.rfind('/') + 1); }
 
 // The file that writing `path` changes: `path` itself, or the file at the end
 // of its chain of symbolic links, which need not exist.  `*st` gets the
 // file's status and `*exists` whether there is one.  Nothing when a link
-// cannot be read or the chain is too long.
+// cannot be read or the chain is too long, with errno set.
 std::optional<std::string> FollowLinks(const std::string& path, struct stat* st, bool* exists) {
   std::string target = path;
   for (int links = 0; links <= kMaxLinks; ++links) {
@@ -59,10 +69,15 @@ std::optional<std::string> FollowLinks(const std::string& path, struct stat* st,
     if (!S_ISLNK(st->st_mode)) return target;
     std::string link(static_cast<size_t>(st->st_size) + 1, '\0');
     const ssize_t n = readlink(target.c_str(), link.data(), link.size());
-    if (n <= 0 || static_cast<size_t>(n) >= link.size()) return std::nullopt;
+    if (n < 0) return std::nullopt;
+    if (n == 0 || static_cast<size_t>(n) >= link.size()) {
+      errno = EAGAIN;  // the link changed while it was read
+      return std::nullopt;
+    }
     link.resize(static_cast<size_t>(n));
     target = link[0] == '/' ? link : FolderOf(target) + link;
   }
+  errno = ELOOP;
   return std::nullopt;
 }
 
@@ -301,27 +316,30 @@ int OpenFolder(const std::string& target) {
 // own (FAT through FUSE says ENOSYS; a mount that fixes the modes, EPERM).
 bool ModesFixed(int error) { return error == ENOSYS || error == EOPNOTSUPP || error == EPERM; }
 
-// One read or write, repeated when a signal interrupts it; 0 on an error.
-template <typename Call>
-size_t Retrying(Call call) {
+// One read or write, repeated when a signal interrupts it; on an error
+// `failed` raises the stream's error with the system's reason.
+template <typename Call, typename Failed>
+size_t Retrying(Call call, Failed failed) {
   for (;;) {
     const ssize_t n = call();
     if (n >= 0) return static_cast<size_t>(n);
-    if (errno != EINTR) return 0;
+    if (errno != EINTR) failed();
   }
 }
 
-// Writes all of `bytes` at `offset`; false on an error.
-bool WriteAllAt(int fd, std::string_view bytes, off_t offset) {
-  return TransferAll(bytes.size(), [&](size_t done, size_t n) {
-           return Retrying([&] {
-             return pwrite(fd, bytes.data() + done, n, offset + static_cast<off_t>(done));
-           });
-         }) == bytes.size();
+// Writes all of `bytes` at `offset` of the file `path`; raises EWriteError
+// naming it.
+void WriteAllAt(int fd, std::string_view bytes, off_t offset, const std::string& path) {
+  const size_t written = TransferAll(bytes.size(), [&](size_t done, size_t n) {
+    return Retrying(
+        [&] { return pwrite(fd, bytes.data() + done, n, offset + static_cast<off_t>(done)); },
+        [&] { Fail<EWriteError>(path); });
+  });
+  if (written != bytes.size()) throw EWriteError(path);  // nothing taken, and no reason given
 }
 
 // Flushes the data of `fd` to its disk; a file system that has nothing to
-// flush it with counts as flushed.
+// flush it with counts as flushed.  False with errno set.
 bool Flush(int fd) { return fdatasync(fd) == 0 || errno == EINVAL || errno == EROFS; }
 
 }  // namespace
@@ -418,11 +436,11 @@ TFileStream TFileStream::OpenRead(const std::string& path) {
   // after (the name may have changed in between); O_NONBLOCK keeps the open
   // from waiting for a FIFO's writer.
   struct stat st;
-  if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) throw EFOpenError(path);
+  if (stat(path.c_str(), &st) != 0) Fail<EFOpenError>(path);
+  if (!S_ISREG(st.st_mode)) throw EFOpenError(path, NotRegularReason(st));
   handle->file.Reset(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-  if (!handle->file.Valid() || fstat(handle->file.Get(), &st) != 0 || !S_ISREG(st.st_mode)) {
-    throw EFOpenError(path);
-  }
+  if (!handle->file.Valid() || fstat(handle->file.Get(), &st) != 0) Fail<EFOpenError>(path);
+  if (!S_ISREG(st.st_mode)) throw EFOpenError(path, NotRegularReason(st));
   handle->path = path;
   return TFileStream(std::move(handle));
 }
@@ -434,30 +452,30 @@ TFileStream TFileStream::CreateReplacing(const std::string& path) {
   struct stat st;
   bool exists = false;
   const auto target = FollowLinks(path, &st, &exists);
-  if (!target) throw EFCreateError(path);
+  if (!target) Fail<EFCreateError>(path);
   h.target_name = target->substr(FolderOf(*target).size());
 
   if (!exists) {
     // A new file: the system gives it 0666 less the umask.
     h.folder.Reset(OpenFolder(*target));
-    if (!h.folder.Valid()) throw EFCreateError(path);
-    if (!h.CreateTemporary(0666)) throw EFCreateError(path);
+    if (!h.folder.Valid()) Fail<EFCreateError>(path);
+    if (!h.CreateTemporary(0666)) Fail<EFCreateError>(path);
     h.replacing = true;
     return TFileStream(std::move(handle));
   }
 
   // An existing output must be a regular file the user may write.
-  if (!S_ISREG(st.st_mode)) throw EFCreateError(path);
+  if (!S_ISREG(st.st_mode)) throw EFCreateError(path, NotRegularReason(st));
   Descriptor in_place(
       open(target->c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW));
-  if (!in_place.Valid()) throw EFCreateError(path);
+  if (!in_place.Valid()) Fail<EFCreateError>(path);
 
   // A rename would part a hard link from the others, and cannot work where
   // the user may not create or replace files: there the file is written in
   // place, as a plain save does.
   if (st.st_nlink == 1 && MayReplace(*target, st)) {
     h.folder.Reset(OpenFolder(*target));
-    if (!h.folder.Valid()) throw EFCreateError(path);
+    if (!h.folder.Valid()) Fail<EFCreateError>(path);
     // Private until it has the output's mode.
     if (h.CreateTemporary(0600)) {
       const int fd = h.file.Get();
@@ -467,38 +485,42 @@ TFileStream TFileStream::CreateReplacing(const std::string& path) {
       if (fchmod(fd, st.st_mode & 07777) != 0) {
         // Where the file system keeps no modes, the new file may still take
         // the old one's place when it is open to nobody the old one was not.
+        const int refused = errno;
         struct stat now;
-        if (!ModesFixed(errno) || fstat(fd, &now) != 0 ||
+        if (!ModesFixed(refused) || fstat(fd, &now) != 0 ||
             (now.st_mode & 07777 & ~(st.st_mode & 07777)) != 0) {
-          throw EFCreateError(path);
+          throw EFCreateError(path, refused);
         }
       }
       h.replacing = true;
       return TFileStream(std::move(handle));
     }
-    if (errno != EACCES && errno != EPERM) throw EFCreateError(path);
+    if (errno != EACCES && errno != EPERM) Fail<EFCreateError>(path);
   }
   h.file.Reset(in_place.Release());
   h.old_size = st.st_size;
   return TFileStream(std::move(handle));
 }
 
+const std::string& TFileStream::Path() const { return handle_->path; }
+
 int64_t TFileStream::Size() const {
   struct stat st;
-  if (fstat(handle_->file.Get(), &st) != 0) throw EReadError();
+  if (fstat(handle_->file.Get(), &st) != 0) Fail<EReadError>(handle_->path);
   return st.st_size;
 }
 
 int64_t TFileStream::Position() const {
   const off_t position = lseek(handle_->file.Get(), 0, SEEK_CUR);
-  if (position < 0) throw EReadError();
+  if (position < 0) Fail<EReadError>(handle_->path);
   return position;
 }
 
 size_t TFileStream::Read(char* buffer, size_t count) {
-  const int fd = handle_->file.Get();
+  const Handle& h = *handle_;
   return TransferAll(count, [&](size_t done, size_t n) {
-    return Retrying([&] { return read(fd, buffer + done, n); });
+    return Retrying([&] { return read(h.file.Get(), buffer + done, n); },
+                    [&] { Fail<EReadError>(h.path); });
   });
 }
 
@@ -511,7 +533,8 @@ size_t TFileStream::Write(const char* buffer, size_t count) {
   }
   const int fd = h.file.Get();
   return TransferAll(count, [&](size_t done, size_t n) {
-    return Retrying([&] { return write(fd, buffer + done, n); });
+    return Retrying([&] { return write(fd, buffer + done, n); },
+                    [&] { Fail<EWriteError>(h.path); });
   });
 }
 
@@ -520,7 +543,7 @@ void TFileStream::Finish() {
   if (h.finished) return;
   const int fd = h.file.Get();
   if (h.replacing) {
-    if (!Flush(fd)) throw EWriteError();
+    if (!Flush(fd)) Fail<EWriteError>(h.path);
   } else if (static_cast<off_t>(h.held.size()) > h.old_size) {
     // Room for the longer content, taken before the old one is touched: the
     // blocks are reserved past the end, or else the output grows by the new
@@ -529,17 +552,18 @@ void TFileStream::Finish() {
     rlimit limit;
     if (getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
         static_cast<rlim_t>(size) > limit.rlim_cur) {
-      throw EWriteError();  // the system would stop the copy part of the way
+      throw EWriteError(h.path, EFBIG);  // the system would stop the copy part of the way
     }
     if (fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, size) != 0) {
-      if (errno != EOPNOTSUPP && errno != ENOSYS) throw EWriteError();
+      if (errno != EOPNOTSUPP && errno != ENOSYS) Fail<EWriteError>(h.path);
       {
         StopSignalsHeld held_off;
         h.undo.CutBack(fd, h.old_size);
         h.lengthened = true;
       }
       const std::string_view tail = std::string_view(h.held).substr(h.old_size);
-      if (!WriteAllAt(fd, tail, h.old_size) || !Flush(fd)) throw EWriteError();
+      WriteAllAt(fd, tail, h.old_size, h.path);
+      if (!Flush(fd)) Fail<EWriteError>(h.path);
     }
   }
   h.finished = true;
@@ -567,22 +591,22 @@ void TFileStream::CommitAll(std::span<TFileStream* const> outputs) {
     StopSignalsHeld held_off;
     for (TFileStream* output : outputs) {
       Handle& h = *output->handle_;
-      if (h.replacing && !h.NameTemporary()) throw EFCreateError(h.path);
+      if (h.replacing && !h.NameTemporary()) Fail<EFCreateError>(h.path);
     }
     for (TFileStream* output : outputs) {
       Handle& h = *output->handle_;
       if (h.replacing) {
         if (renameat(h.folder.Get(), h.temp.data(), h.folder.Get(), h.target_name.c_str()) != 0) {
-          throw EFCreateError(h.path);
+          Fail<EFCreateError>(h.path);
         }
         h.undo.Withdraw();
         h.temp[0] = '\0';
       } else {
         // In place: a stop cannot tear it, a kill still can.
         const off_t size = static_cast<off_t>(h.held.size());
-        if (!WriteAllAt(h.file.Get(), h.held, 0) || ftruncate(h.file.Get(), size) != 0 ||
-            !Flush(h.file.Get())) {
-          throw EWriteError();
+        WriteAllAt(h.file.Get(), h.held, 0, h.path);
+        if (ftruncate(h.file.Get(), size) != 0 || !Flush(h.file.Get())) {
+          Fail<EWriteError>(h.path);
         }
         h.undo.Withdraw();
         h.lengthened = false;
@@ -598,9 +622,9 @@ void TFileStream::CommitAll(std::span<TFileStream* const> outputs) {
         std::find(flushed.begin(), flushed.end(), std::pair(st.st_dev, st.st_ino)) ==
             flushed.end()) {
       flushed.emplace_back(st.st_dev, st.st_ino);
-      if (fsync(h.folder.Get()) != 0 && errno == EIO) throw EWriteError();
+      if (fsync(h.folder.Get()) != 0 && errno == EIO) throw EWriteError(h.path, EIO);
     }
-    if (!h.file.Close()) throw EWriteError();
+    if (!h.file.Close()) Fail<EWriteError>(h.path);
   }
 }
 
@@ -612,7 +636,8 @@ std::string ProgramFilePath() {
   std::string path(256, '\0');
   for (;;) {
     const ssize_t n = readlink(kSelf, path.data(), path.size());
-    if (n <= 0) throw EFOpenError(kSelf);
+    if (n < 0) Fail<EFOpenError>(kSelf);
+    if (n == 0) throw EFOpenError(kSelf);
     if (static_cast<size_t>(n) < path.size()) {
       path.resize(static_cast<size_t>(n));
       return path;

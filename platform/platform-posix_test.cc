@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -105,20 +106,25 @@ bool AsUser(uid_t user, const std::function<bool()>& work) {
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-// Replaces `path` with `text` through a stream; the error message, or "".
+// An error as the tests compare it: its message and the system's reason.
+std::string Described(const Exception& e) {
+  return e.Message() + " [" + std::to_string(e.Reason()) + "]";
+}
+
+// Replaces `path` with `text` through a stream; the error, or "".
 std::string Replace(const std::string& path, std::string_view text) {
   try {
     TFileStream out = TFileStream::CreateReplacing(path);
-    if (out.Write(text.data(), text.size()) != text.size()) throw EWriteError();
+    if (out.Write(text.data(), text.size()) != text.size()) throw EWriteError(path);
     out.Commit();
   } catch (const Exception& e) {
-    return e.Message();
+    return Described(e);
   }
   return "";
 }
 
-std::string CreateError(const std::string& path) {
-  return "ファイル " + path + " を作成できません";
+std::string CreateError(const std::string& path, int reason) {
+  return Described(EFCreateError(path, reason));
 }
 
 struct stat StatOf(const std::string& path) {
@@ -258,17 +264,25 @@ TEST(FileStream, OutputsThatCannotBeReplacedAreLeftAsTheyWere) {
   chmod((dir / "out/ro.js").c_str(), 0444);
   chmod((dir / "out").c_str(), 0777);
   EXPECT_TRUE(AsUser(kNobody, [&] {
-    return Replace(dir / "out/ro.js", "new") == CreateError(dir / "out/ro.js");
+    return Replace(dir / "out/ro.js", "new") == CreateError(dir / "out/ro.js", EACCES);
   }));
   EXPECT_EQ(ReadFile(dir / "out/ro.js"), "previous");
 
-  // No regular file, no folder to create in.
+  // No regular file (the program's own refusal, no reason of the system's
+  // but for a folder), no folder to create in, a loop of links.
   ASSERT_EQ(mkfifo((dir / "out/fifo.js").c_str(), 0666), 0);
   std::filesystem::create_directory(dir / "out/folder.js");
-  for (const std::string& path : {dir / "out/fifo.js", dir / "out/folder.js", dir / "none/ss.js"}) {
-    EXPECT_EQ(Replace(path, "new"), CreateError(path));
-  }
-  EXPECT_EQ(Names(dir / "out"), (std::set<std::string>{"ro.js", "fifo.js", "folder.js"}));
+  std::filesystem::create_symlink("loop.js", dir / "out/loop.js");
+  const struct {
+    std::string path;
+    int reason;
+  } cases[] = {{dir / "out/fifo.js", 0},
+               {dir / "out/folder.js", EISDIR},
+               {dir / "none/ss.js", ENOENT},
+               {dir / "out/loop.js", ELOOP}};
+  for (const auto& c : cases) EXPECT_EQ(Replace(c.path, "new"), CreateError(c.path, c.reason));
+  EXPECT_EQ(Names(dir / "out"),
+            (std::set<std::string>{"ro.js", "fifo.js", "folder.js", "loop.js"}));
 }
 
 // A rename that fails at the commit (the output became a folder meanwhile)
@@ -284,7 +298,7 @@ TEST(FileStream, FailedRenameRemovesTheTemporaryFile) {
     out.Commit();
     ADD_FAILURE() << "committed";
   } catch (const EFCreateError& e) {
-    EXPECT_EQ(e.Detail(), dir / "ss.js");
+    EXPECT_EQ(Described(e), CreateError(dir / "ss.js", EISDIR));
   }
   EXPECT_EQ(Names(dir.Path()), std::set<std::string>{"ss.js"});
 }
@@ -301,9 +315,11 @@ TEST(FileStream, ShortWriteKeepsThePreviousOutput) {
         limit.rlim_cur = limit.rlim_max = 50;
         setrlimit(RLIMIT_FSIZE, &limit);
         bool ok = false;
-        {
+        try {
           TFileStream out = TFileStream::CreateReplacing(dir / "ss.js");
-          ok = out.Write(std::string(80, 'n').data(), 80) == 50;
+          out.Write(std::string(80, 'n').data(), 80);
+        } catch (const EWriteError& e) {
+          ok = Described(e) == Described(EWriteError(dir / "ss.js", EFBIG));
         }
         _exit(ok ? 0 : 1);
       },
@@ -381,8 +397,8 @@ TEST(FileStream, InPlaceOutputWithoutRoomStaysAsItWas) {
     TFileStream* const both[] = {&frame, &script};
     try {
       TFileStream::CommitAll(both);
-    } catch (const EWriteError&) {
-      return written ? 0 : 1;
+    } catch (const EWriteError& e) {
+      return written && Described(e) == Described(EWriteError(dir / "ss.js", EFBIG)) ? 0 : 1;
     }
     return 2;
   };

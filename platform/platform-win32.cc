@@ -149,7 +149,7 @@ void RemoveStaleTemporaries(const std::string& folder, const std::string& prefix
 
 struct TFileStream::Handle {
   FileHandle file;
-  std::string path;  // the output, for a replacing stream
+  std::string path;  // the file as named (for a replacing stream, the output)
   std::string temp;  // the temporary file that becomes the output; empty once it has
   bool finished = false;
   bool ready = false;  // visible and closed: only the rename is left
@@ -162,7 +162,7 @@ struct TFileStream::Handle {
   // The new content on the disk; the temporary has all its room there.
   void Finish() {
     if (finished) return;
-    if (!FlushFileBuffers(file.Get())) throw EWriteError();
+    if (!FlushFileBuffers(file.Get())) throw EWriteError(path);
     finished = true;
   }
 
@@ -183,7 +183,7 @@ struct TFileStream::Handle {
     if (!SetFileInformationByHandle(file.Get(), FileBasicInfo, &basic, sizeof basic)) {
       throw EFCreateError(path);
     }
-    if (!file.Close()) throw EWriteError();
+    if (!file.Close()) throw EWriteError(path);
     ready = true;
   }
 
@@ -209,6 +209,7 @@ TFileStream TFileStream::OpenRead(const std::string& path) {
   if (file == INVALID_HANDLE_VALUE) throw EFOpenError(path);
   auto handle = std::make_unique<Handle>();
   handle->file.Reset(file);
+  handle->path = path;
   return TFileStream(std::move(handle));
 }
 
@@ -246,16 +247,20 @@ TFileStream TFileStream::CreateReplacing(const std::string& path) {
   return TFileStream(std::move(handle));
 }
 
+const std::string& TFileStream::Path() const { return handle_->path; }
+
 int64_t TFileStream::Size() const {
   LARGE_INTEGER size;
-  if (!GetFileSizeEx(handle_->file.Get(), &size)) throw EReadError();
+  if (!GetFileSizeEx(handle_->file.Get(), &size)) throw EReadError(handle_->path);
   return size.QuadPart;
 }
 
 int64_t TFileStream::Position() const {
   LARGE_INTEGER zero{};
   LARGE_INTEGER position;
-  if (!SetFilePointerEx(handle_->file.Get(), zero, &position, FILE_CURRENT)) throw EReadError();
+  if (!SetFilePointerEx(handle_->file.Get(), zero, &position, FILE_CURRENT)) {
+    throw EReadError(handle_->path);
+  }
   return position.QuadPart;
 }
 

@@ -42,6 +42,7 @@ class TFileStream final : public TStream {
   TFileStream& operator=(TFileStream&&) = delete;
   ~TFileStream() override;
 
+  const std::string& Path() const override;
   int64_t Size() const override;
   int64_t Position() const override;
   size_t Read(char* buffer, size_t count) override;
@@ -70,6 +71,34 @@ std::string ProgramFilePath();
 // This system's path split: its separators and its lead bytes (from the
 // system's code page or locale, empty without double-byte characters).
 const PathRules& SystemPathRules();
+
+// ---- Messages in the user's language ----
+//
+// On Linux the C library's gettext gives the texts of base/messages.h and
+// the shells' own texts from the program's message catalogues, in the
+// language that LANGUAGE, LC_ALL, LC_MESSAGES and LANG choose, and in the
+// locale's character set; the C locale, and a language without a catalogue,
+// keep the English texts.  The Windows program shows its texts as they are.
+
+// The domain of the program's message catalogues (skivora.mo).
+inline constexpr char kMessageDomain[] = "skivora";
+
+// Takes the user's locale for messages and finds the catalogues: those
+// beside the program in its build (locale/ there), else those of its
+// installation (share/locale two folders above the program file).  Done
+// once, by the first call or by the first look-up below; the window shell
+// calls it before its threads start.
+void SetUpMessages();
+
+// `text`, one of the program's texts (UTF-8), in the user's language.
+std::string LocalText(const char* text);
+// The same for a text that `context` tells apart from another of the same
+// words ("msgctxt" in the catalogue).
+std::string LocalText(const char* context, const char* text);
+
+// The system's own words for its error number `reason`, in the user's
+// language ("" for 0, and on Windows, whose messages give none).
+std::string ReasonText(int reason);
 
 // Searches `directory` (a directory part as the path split gives it, "" for
 // the current directory) for the first entry whose name matches `pattern`,

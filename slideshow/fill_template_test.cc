@@ -29,10 +29,11 @@ std::string ErrorOf(std::string_view tmpl, const Args& args, const LeadBytes& le
 }
 
 std::string Missing(std::string_view excerpt) {
-  return "書式文字列 '" + std::string(excerpt) + "' の引数が見つかりません";
+  return "no argument for the directive '" + std::string(excerpt) + "'";
 }
 std::string Mismatch(std::string_view excerpt) {
-  return "書式文字列 '" + std::string(excerpt) + "' は正しくないか引数の型と一致しません";
+  return "the directive '" + std::string(excerpt) +
+         "' is invalid or does not fit its argument's type";
 }
 
 struct Case {
@@ -170,7 +171,7 @@ TEST(FillTemplate, ResultOverTheBoundFailsWithOutOfMemory) {
       {"%*d", {-294967296, 1}, ""},  // "*" takes 4000000000 read as unsigned
       {"ab%268435455d", {1}, ""},    // one byte past the bound
   };
-  for (const Case& c : cases) EXPECT_EQ(ErrorOf(c.tmpl, c.args), "メモリが足りません") << c.tmpl;
+  for (const Case& c : cases) EXPECT_EQ(ErrorOf(c.tmpl, c.args), "out of memory") << c.tmpl;
   // Right at the bound the result is made whole.
   EXPECT_EQ(Fill("a%268435455d", {1}).size(), kMaxFilledSize);
 }

@@ -334,7 +334,7 @@ std::string ReadStreamText(TStream& stream) {
   if (count <= 0) return {};
   if (static_cast<uint64_t>(count) > kMaxFilledSize) throw EOutOfMemory();
   std::string text(static_cast<size_t>(count), '\0');
-  if (stream.Read(text.data(), text.size()) != text.size()) throw EReadError();
+  if (stream.Read(text.data(), text.size()) != text.size()) throw EReadError(stream.Path());
   return text;
 }
 
@@ -352,7 +352,7 @@ std::unique_ptr<TStream> WriteTextFile(std::string_view text, const std::string&
 
 void WriteStreamText(std::string_view text, TStream& stream) {
   if (text.empty()) return;
-  if (stream.Write(text.data(), text.size()) != text.size()) throw EWriteError();
+  if (stream.Write(text.data(), text.size()) != text.size()) throw EWriteError(stream.Path());
 }
 
 }  // namespace skivora

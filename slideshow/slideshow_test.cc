@@ -80,20 +80,20 @@ TEST_F(MakeSlideShowTest, FailureAtAnyStepReplacesNoOutput) {
   } cases[] = {
       {"no script template",
        [](MemoryDisk& d) { d.files.erase("/t/ss.js"); },
-       "ファイル /t/ss.js は開けません",
+       "cannot open /t/ss.js",
        {"read /t/frame.html", "create /out/frame.html"}},
       {"a substitution error",
        [](MemoryDisk& d) { d.files["/t/ss.js"] = "%s"; },
-       "書式文字列 '%s' は正しくないか引数の型と一致しません",
+       "the directive '%s' is invalid or does not fit its argument's type",
        {"read /t/frame.html", "create /out/frame.html", "read /t/ss.js"}},
       {"the last output cannot be created",
        [](MemoryDisk& d) { d.uncreatable.insert("/out/nav.html"); },
-       "ファイル /out/nav.html を作成できません",
+       "cannot create /out/nav.html",
        {"read /t/frame.html", "create /out/frame.html", "read /t/ss.js", "create /out/ss.js",
         "read /t/nav.html"}},
       {"a full disk",
        [](MemoryDisk& d) { d.write_limit = 40; },
-       "ストリームへの書き込みエラー",
+       "error writing /out/ss.js",
        {"read /t/frame.html", "create /out/frame.html", "read /t/ss.js", "create /out/ss.js"}},
   };
   for (const auto& c : cases) {
@@ -119,7 +119,7 @@ TEST_F(MakeSlideShowTest, FailureAtAnyStepReplacesNoOutput) {
   }
 
   disk_.uncreatable.insert("/missing/frame.html");
-  EXPECT_EQ(ErrorOf({"/missing/a.jpg"}), "ファイル /missing/frame.html を作成できません");
+  EXPECT_EQ(ErrorOf({"/missing/a.jpg"}), "cannot create /missing/frame.html");
 }
 
 // The script is made as it is written, the image table a chunk at a time:
@@ -142,7 +142,7 @@ TEST_F(MakeSlideShowTest, ScriptIsTheFillOfTheWholeTable) {
   // Checked whole before the output is created.
   disk_.files.erase("/out/ss.js");
   disk_.files["/t/ss.js"] = "%1:s%1:268435456s";
-  EXPECT_EQ(ErrorOf(files), "メモリが足りません");
+  EXPECT_EQ(ErrorOf(files), "out of memory");
   EXPECT_EQ(disk_.files.count("/out/ss.js"), 0u);
 }
 
@@ -151,24 +151,24 @@ TEST_F(MakeSlideShowTest, ScriptIsTheFillOfTheWholeTable) {
 TEST_F(MakeSlideShowTest, ShortWriteRaisesWriteErrorWithoutReplacing) {
   disk_.files["/out/ss.js"] = "previous";
   disk_.write_limit = 40;
-  EXPECT_EQ(ErrorOf(TStringList(10, "/out/a.jpg")), "ストリームへの書き込みエラー");
+  EXPECT_EQ(ErrorOf(TStringList(10, "/out/a.jpg")), "error writing /out/ss.js");
   EXPECT_EQ(disk_.files["/out/ss.js"], "previous");
 }
 
 // A size or position the system cannot tell is an error, never an empty text.
 TEST_F(MakeSlideShowTest, SizeOrPositionThatFailsIsAReadError) {
   disk_.size_fails.insert("/t/frame.html");
-  EXPECT_EQ(ErrorOf({"/out/a.jpg"}), "ストリームからの読み込みエラー");
+  EXPECT_EQ(ErrorOf({"/out/a.jpg"}), "error reading /t/frame.html");
   disk_.size_fails.clear();
   disk_.position_fails.insert("/t/ss.js");
-  EXPECT_EQ(ErrorOf({"/out/a.jpg"}), "ストリームからの読み込みエラー");
+  EXPECT_EQ(ErrorOf({"/out/a.jpg"}), "error reading /t/ss.js");
   EXPECT_EQ(disk_.files.count("/out/ss.js"), 0u);
 }
 
 // A template larger than any filled text is refused before a byte is read.
 TEST_F(MakeSlideShowTest, TemplateOverTheBoundIsRefusedUnread) {
   disk_.reported_size = static_cast<int64_t>(kMaxFilledSize) + 1;
-  EXPECT_EQ(ErrorOf({"/out/a.jpg"}), "メモリが足りません");
+  EXPECT_EQ(ErrorOf({"/out/a.jpg"}), "out of memory");
   EXPECT_EQ(disk_.bytes_read, 0u);
   EXPECT_EQ(disk_.files.count("/out/frame.html"), 0u);
 }

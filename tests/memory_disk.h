@@ -49,12 +49,13 @@ class MemoryDisk final : public DiskInterface {
    public:
     ReadStream(MemoryDisk& disk, std::string path, std::string text)
         : disk_(disk), path_(std::move(path)), text_(std::move(text)) {}
+    const std::string& Path() const override { return path_; }
     int64_t Size() const override {
-      if (disk_.size_fails.count(path_)) throw EReadError();
+      if (disk_.size_fails.count(path_)) throw EReadError(path_);
       return disk_.reported_size.value_or(static_cast<int64_t>(text_.size()));
     }
     int64_t Position() const override {
-      if (disk_.position_fails.count(path_)) throw EReadError();
+      if (disk_.position_fails.count(path_)) throw EReadError(path_);
       return static_cast<int64_t>(position_);
     }
     size_t Read(char* buffer, size_t count) override {
@@ -77,6 +78,7 @@ class MemoryDisk final : public DiskInterface {
   class WriteStream final : public TStream {
    public:
     WriteStream(MemoryDisk& disk, std::string path) : disk_(disk), path_(std::move(path)) {}
+    const std::string& Path() const override { return path_; }
     int64_t Size() const override { return static_cast<int64_t>(text_.size()); }
     int64_t Position() const override { return static_cast<int64_t>(text_.size()); }
     size_t Read(char*, size_t) override { return 0; }

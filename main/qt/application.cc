@@ -18,7 +18,7 @@ namespace {
 
 void SetUpApplication() {
   QApplication::setApplicationName(QStringLiteral("Skivora"));
-  QApplication::setApplicationDisplayName(QStringLiteral("Skivora"));
+  QApplication::setApplicationDisplayName(WindowText("Skivora"));
   // Ties the windows to the installed skivora.desktop entry.
   QApplication::setDesktopFileName(QStringLiteral("skivora"));
   QIcon icon;

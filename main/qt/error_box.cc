@@ -1,7 +1,14 @@
 #include "main/qt/error_box.h"
 
+#include <langinfo.h>
+#include <QAbstractButton>
 #include <QMessageBox>
 #include <QWindow>
+
+#include <clocale>
+#include <cstdlib>
+#include <cstring>
+#include <cwchar>
 
 #include "main/error_display.h"
 #include "platform/platform.h"
@@ -40,25 +47,42 @@ class MainWindowLowered {
 
 }  // namespace
 
-QString ErrorBoxText(const Exception& error) {
-  QString text = ComposeMessage<QString>(
-      error,
-      [](std::string_view part) {
-        return QString::fromUtf8(part.data(), static_cast<qsizetype>(part.size()));
-      },
-      [](std::string_view detail) {
-        return QString::fromLocal8Bit(detail.data(), static_cast<qsizetype>(detail.size()));
-      });
-  if (TakesFullStop(error.Message(), SystemPathRules().lead_bytes)) text += QLatin1Char('.');
+QString FromLocaleBytes(std::string_view bytes) {
+  // Qt reads a UTF-8 locale's bytes, and the C locale's, as UTF-8 itself.
+  if (MB_CUR_MAX == 1 || std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0) {
+    return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
+  }
+  QString text;
+  std::mbstate_t state{};
+  while (!bytes.empty()) {
+    wchar_t wide = 0;
+    const size_t n = std::mbrtowc(&wide, bytes.data(), bytes.size(), &state);
+    if (n == static_cast<size_t>(-1) || n == static_cast<size_t>(-2)) {
+      text += QChar(QChar::ReplacementCharacter);
+      state = {};
+      bytes.remove_prefix(1);
+      continue;
+    }
+    const char32_t code = static_cast<char32_t>(wide);
+    text += QString::fromUcs4(&code, 1);
+    bytes.remove_prefix(n == 0 ? 1 : n);
+  }
   return text;
 }
 
+QString ErrorBoxText(const Exception& error) { return FromLocaleBytes(LocalMessage(error)); }
+
+QString WindowText(const char* text) { return FromLocaleBytes(LocalText(text)); }
+
 void TErrorBox::Show(const Exception& error) {
-  if (command_line_mode_) PrintErrorLine(error.Message());
+  if (command_line_mode_) PrintErrorLine(error);
   const MainWindowLowered lowered(main_window_);
   // No parent: the box belongs to the application, not to the main window.
-  QMessageBox box(QMessageBox::Critical, QStringLiteral("Skivora"), ErrorBoxText(error),
+  // TRANSLATORS: the program's name: the window's title and the error box's caption.
+  QMessageBox box(QMessageBox::Critical, WindowText("Skivora"), ErrorBoxText(error),
                   QMessageBox::Ok);
+  // TRANSLATORS: the error box's button.
+  box.button(QMessageBox::Ok)->setText(WindowText("OK"));
   box.setTextFormat(Qt::PlainText);
   box.exec();
 }

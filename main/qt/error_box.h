@@ -7,13 +7,22 @@
 #include <QString>
 #include <QWidget>
 
+#include <string_view>
+
 #include "base/errors.h"
 
 namespace skivora {
 
-// The text of the box for `error`: its message with the "." rule, the fixed
-// text from UTF-8 and the path or excerpt from the locale's encoding.
+// Text in the locale's character set (a message, a path) as Qt shows it;
+// bytes that are no character of it become U+FFFD.
+QString FromLocaleBytes(std::string_view bytes);
+
+// The text of the box for `error`: its message in the user's language, as
+// standard error has it (LocalMessage).
 QString ErrorBoxText(const Exception& error);
+
+// One of the window's texts in the user's language.
+QString WindowText(const char* text);
 
 class TErrorBox {
  public:

@@ -41,7 +41,7 @@ TMainForm::TMainForm(std::vector<std::string> arguments, TErrorBox& errors)
 }
 
 void TMainForm::ApplySettings() {
-  setWindowTitle(QStringLiteral("Skivora"));
+  setWindowTitle(WindowText("Skivora"));
   // The outer frame's top-left corner, exactly as stored.
   move(498, 257);
   // The client area; equal minimum and maximum sizes make the frame fixed.

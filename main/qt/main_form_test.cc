@@ -13,8 +13,11 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
+#include <cstdlib>
 #include <functional>
 #include <optional>
+#include <string_view>
 
 #include "main/qt/application.h"
 #include "tests/temp_dir.h"
@@ -61,12 +64,24 @@ struct SeenBox {
   QString title, text;
   QMessageBox::Icon icon = QMessageBox::NoIcon;
   QMessageBox::StandardButtons buttons;
+  QString button_text;
   bool has_parent = true;
   bool form_visible = false, form_enabled = false, form_above = false;
   QString x11_state;  // the main window's _NET_WM_STATE, on xcb only
 };
 
 bool OnX11() { return QGuiApplication::platformName() == QLatin1String("xcb"); }
+
+// The suite runs these tests once in a Japanese locale (LC_ALL=ja_JP.UTF-8)
+// and once in an English one: the box's text of an output that cannot be
+// created in a missing folder, in the language of the run.
+std::string CreateErrorText(const std::string& path) {
+  const char* const locale = std::getenv("LC_ALL");
+  if (locale && std::string_view(locale).starts_with("ja_JP")) {
+    return "ファイル " + path + " を作成できません: そのようなファイルやディレクトリはありません.";
+  }
+  return "cannot create " + path + ": No such file or directory";
+}
 
 // _NET_WM_STATE of the window as the window manager has set it.
 QString NetWmState(const QWidget& window) {
@@ -113,6 +128,7 @@ class BoxWatcher {
     seen.text = box->text();
     seen.icon = box->icon();
     seen.buttons = box->standardButtons();
+    seen.button_text = box->button(QMessageBox::Ok)->text();
     seen.has_parent = box->parentWidget() != nullptr;
     if (QWidget* form = FindMainForm()) {
       seen.form_visible = form->isVisible();
@@ -192,6 +208,19 @@ TEST_F(MainFormTest, DropBecomesOneFileListInItsOrder) {
   EXPECT_EQ(Drop(form, {QUrl(QStringLiteral("https://example.com/x.jpg"))}), Qt::IgnoreAction);
 }
 
+// The box reads the message in the locale's character set, also where that
+// is no UTF-8: Shift-JIS gives its characters, a byte of none gives U+FFFD.
+TEST(ErrorBoxText, ReadsTheLocalesCharacterSet) {
+  const std::string before = std::setlocale(LC_ALL, nullptr);
+  ASSERT_NE(std::setlocale(LC_ALL, "ja_JP.SJIS"), nullptr) << "scripts/deps.d/locale.sh makes it";
+  const QString sjis = FromLocaleBytes("\x83\x74\x83\x40\x83\x43\x83\x8B /\x95\x5C/\xFF\x81");
+  std::setlocale(LC_ALL, "C.UTF-8");
+  const QString utf8 = FromLocaleBytes("ファイル /表/\xFF");
+  std::setlocale(LC_ALL, before.c_str());
+  EXPECT_EQ(sjis, QStringLiteral("ファイル /表/\uFFFD\uFFFD"));
+  EXPECT_EQ(utf8, QStringLiteral("ファイル /表/\uFFFD"));
+}
+
 TEST_F(MainFormTest, FailedDropShowsTheBoxAndTheWindowGoesOnWaiting) {
   WriteFile(dir_ / "a.jpg", "");
   WriteFile(dir_ / "b.jpg", "");
@@ -212,10 +241,10 @@ TEST_F(MainFormTest, FailedDropShowsTheBoxAndTheWindowGoesOnWaiting) {
 
   ASSERT_TRUE(box.has_value());
   EXPECT_EQ(box->title, "Skivora");
-  EXPECT_EQ(box->text.toStdString(),
-            "ファイル " + dir_ / "missing/frame.html" + " を作成できません.");
+  EXPECT_EQ(box->text.toStdString(), CreateErrorText(dir_ / "missing/frame.html"));
   EXPECT_EQ(box->icon, QMessageBox::Critical);
   EXPECT_EQ(box->buttons, QMessageBox::Ok);
+  EXPECT_EQ(box->button_text, "OK");
   EXPECT_FALSE(box->has_parent);
   EXPECT_TRUE(box->form_visible);
   EXPECT_FALSE(box->form_enabled);
@@ -276,7 +305,7 @@ TEST_F(MainFormTest, CommandLineFailureShowsTheBoxBeforeTheWindowAndExitsWithOne
   const std::string err = ::testing::internal::GetCapturedStderr();
   const std::optional<SeenBox> box = watcher.Wait();
   EXPECT_EQ(code, 1);
-  const std::string text = "ファイル " + dir_ / "missing/frame.html" + " を作成できません.";
+  const std::string text = CreateErrorText(dir_ / "missing/frame.html");
   EXPECT_EQ(err, "skivora: " + text + "\n");
   ASSERT_TRUE(box.has_value());
   EXPECT_EQ(box->text.toStdString(), text);

@@ -8,11 +8,15 @@
 #include <cstdio>
 
 #include "main/qt/application.h"
+#include "platform/platform.h"
 
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+  // As the shell does: the locale and the catalogues (beside the tests in
+  // locale/) before Qt starts.
+  skivora::SetUpMessages();
   int qt_argc = 1;
   // The tests read what the shell writes to standard error; Qt's own notes
   // (the offscreen platform reports what it cannot do) would mix in.

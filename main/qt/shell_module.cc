@@ -10,6 +10,7 @@
 
 #include "main/qt/application.h"
 #include "main/shell_module.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -40,6 +41,8 @@ bool ChoosePlatform(skivora::DisplayKind display) {
 extern "C" __attribute__((visibility("default"))) int SkivoraShellMain(
     int argc, char** argv, skivora::DisplayKind display) {
   if (!ChoosePlatform(display)) return skivora::kNoWindowSystem;
+  // The user's locale and the message catalogues, before Qt starts threads.
+  skivora::SetUpMessages();
   // Sizes and the font hold in pixels whatever the screen's scale.
   qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
   // The file arguments are bytes from argv.  Qt sees the program name only,

@@ -8,8 +8,10 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 bash scripts/build.sh
 t() { timeout 300 "$@"; }
-t build/qt-tests/skivora_qt_tests --gtest_brief=1
-t tests/qt/with-x.sh env QT_QPA_PLATFORM=xcb build/qt-tests/skivora_qt_tests --gtest_brief=1
+# In Japanese on the offscreen platform, in English on X.
+t env LC_ALL=ja_JP.UTF-8 build/qt-tests/skivora_qt_tests --gtest_brief=1
+t tests/qt/with-x.sh env LC_ALL=C.UTF-8 QT_QPA_PLATFORM=xcb build/qt-tests/skivora_qt_tests \
+  --gtest_brief=1
 t tests/qt/with-x.sh tests/qt/x-window-check.sh build/bin
 t tests/qt/with-x.sh tests/qt/x-drop-check.sh build/bin build/qt-tests/skivora_xdnd_source
 t tests/qt/with-x.sh tests/qt/x-filemanager-check.sh build/bin

@@ -57,6 +57,20 @@ expect "--help exit code" "$?" 0
 expect_match "--help names the templates" "$usage" '^  /usr/lib/skivora/template/$'
 expect "--help writes nothing" "$(ls -A /tmp/empty)" ""
 
+# The message catalogue: with LANGUAGE=ja the program speaks Japanese.  The
+# system's reason stays English here: this root lacks the C library's own
+# Japanese texts (libc-l10n, which every generated Japanese locale brings).
+expect "catalogue installed" "$(ls /usr/share/locale/ja/LC_MESSAGES/skivora.mo)" \
+  /usr/share/locale/ja/LC_MESSAGES/skivora.mo
+expect "usage in Japanese" "$(LANG=C.UTF-8 LANGUAGE=ja skivora --help | head -1)" \
+  "使い方: skivora ファイル..."
+err=$(env -u DISPLAY -u WAYLAND_DISPLAY LANG=C.UTF-8 LANGUAGE=ja skivora /tmp/none/a.jpg 2>&1)
+expect "error in Japanese" "$?,$err" \
+  "1,skivora: ファイル /tmp/none/frame.html を作成できません: No such file or directory."
+err=$(env -u DISPLAY -u WAYLAND_DISPLAY LC_ALL=C skivora /tmp/none/a.jpg 2>&1)
+expect "error in English" "$?,$err" \
+  "1,skivora: cannot create /tmp/none/frame.html: No such file or directory"
+
 # The desktop entry, "Open with" and the manual page.
 expect "desktop entry valid" "$(desktop-file-validate /usr/share/applications/skivora.desktop 2>&1)" ""
 expect_match "desktop database lists it for pictures" "$(cat /usr/share/applications/mimeinfo.cache)" \
@@ -71,6 +85,11 @@ expect "manual page found" "$(man -w skivora)" "/usr/share/man/man1/skivora.1.gz
 manual=$(MANWIDTH=80 man --warnings skivora 2>&1)
 expect "manual page renders without warnings" "$(grep -ci warning <<<"$manual")" 0
 expect_match "manual page's name line" "$manual" '^ +skivora - make a browser slideshow from pictures$'
+expect "Japanese manual page found" "$(man -w -L ja skivora)" "/usr/share/man/ja/man1/skivora.1.gz"
+manual=$(LANG=C.UTF-8 MANWIDTH=80 man --warnings -L ja skivora 2>&1)
+expect "Japanese manual page renders without warnings" "$(grep -ci warning <<<"$manual")" 0
+expect_match "Japanese manual page's name line" "$manual" \
+  '^ +skivora - 画像からブラウザーのスライドショーを作る$'
 
 # Purged with the dependencies it brought: nothing is left.
 apt-get -o DPkg::Lock::Timeout=60 purge -y -qq --autoremove skivora >>/tmp/apt.log 2>&1

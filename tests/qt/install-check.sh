@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs a build into a temporary prefix and checks the layout: the program
 # with its module and template folder in lib/skivora, the bin/skivora link,
-# the desktop entry and its database, the icon, the manual page and the
-# copyright file; then runs the installed program by its link.
+# the desktop entry and its database, the icon, the message catalogue, the
+# manual page in English and Japanese and the copyright file; then runs the
+# installed program by its link, in English and in Japanese.
 # Usage: install-check.sh BUILD_DIR
 set -uo pipefail
 build=$1
@@ -24,7 +25,8 @@ expect "staged link" "$(readlink "$root/stage/usr/bin/skivora")" "../lib/skivora
 cmake --install "$build" --prefix "$prefix" >/dev/null
 expect "link" "$(readlink "$prefix/bin/skivora")" "../lib/skivora/skivora"
 for file in lib/skivora/skivora lib/skivora/skivora-qt.so lib/skivora/template/frame.html \
-  lib/skivora/template/ss.js lib/skivora/template/nav.html share/applications/skivora.desktop; do
+  lib/skivora/template/ss.js lib/skivora/template/nav.html share/applications/skivora.desktop \
+  share/locale/ja/LC_MESSAGES/skivora.mo; do
   expect "installed $file" "$([ -f "$prefix/$file" ] && echo yes)" yes
 done
 for size in 16 32; do
@@ -36,10 +38,17 @@ expect "desktop entry runs the link" \
   "$(grep -E '^(Exec|Icon)=' "$prefix/share/applications/skivora.desktop" | xargs)" \
   "Exec=skivora %F Icon=skivora"
 
-# The manual page renders without a warning.
+# The manual pages render without a warning, the Japanese one as man -L ja
+# finds it in the prefix.
 manual=$prefix/share/man/man1/skivora.1.gz
 expect "manual page" "$([ -f "$manual" ] && LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$manual" 2>&1 |
   grep -cE '^SKIVORA\(1\)|warning')" 1
+expect "Japanese manual page found" "$(MANPATH=$prefix/share/man man -w -L ja skivora)" \
+  "$prefix/share/man/ja/man1/skivora.1.gz"
+manual=$(LC_ALL=C.UTF-8 MANWIDTH=80 MANPATH=$prefix/share/man man --warnings -L ja skivora 2>&1)
+expect "Japanese manual page renders without warnings" "$(grep -ci warning <<<"$manual")" 0
+expect_match "Japanese manual page's name line" "$manual" \
+  '^ +skivora - 画像からブラウザーのスライドショーを作る$'
 for file in copyright changelog.gz; do
   expect "installed $file" "$([ -f "$prefix/share/doc/skivora/$file" ] && echo yes)" yes
 done
@@ -65,10 +74,17 @@ expect "installed program's output" \
   "$(cmp -s "$root/pics/nav.html" "$prefix/lib/skivora/template/nav.html" && echo same)" same
 
 # --help names the installed template folder; a usage that cannot be
-# written is no success.
+# written is no success.  The installed program finds its catalogue: with
+# LANGUAGE=ja it speaks Japanese, in the C locale English.
 expect_match "usage" "$("$prefix/bin/skivora" --help)" "^  $prefix/lib/skivora/template/\$"
-"$prefix/bin/skivora" --help >/dev/full 2>"$root/err"
-expect "usage to a full disk" "$?,$(cat "$root/err")" "1,skivora: ストリームへの書き込みエラー."
+LC_ALL=C "$prefix/bin/skivora" --help >/dev/full 2>"$root/err"
+expect "usage to a full disk" "$?,$(cat "$root/err")" \
+  "1,skivora: error writing standard output: No space left on device"
+LANG=C.UTF-8 LANGUAGE=ja "$prefix/bin/skivora" --help >/dev/full 2>"$root/err"
+expect "usage to a full disk, in Japanese" "$?,$(cat "$root/err")" \
+  "1,skivora: 標準出力への書き込みエラー: デバイスに空き領域がありません."
+expect "usage in Japanese" "$(LANG=C.UTF-8 LANGUAGE=ja "$prefix/bin/skivora" --help | head -1)" \
+  "使い方: skivora ファイル..."
 
 echo "install: $passed passed, $failed failed"
 ((failed == 0))

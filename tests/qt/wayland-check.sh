@@ -69,7 +69,7 @@ expect "command-line window shown on the compositor" \
 
 # QT_QPA_PLATFORM=xcb is honoured too: without X the program has no display,
 # even though a compositor answers.
-err=$(env -u DISPLAY QT_QPA_PLATFORM=xcb timeout 10 "$program" 2>&1)
+err=$(env -u DISPLAY LC_ALL=ja_JP.UTF-8 QT_QPA_PLATFORM=xcb timeout 10 "$program" 2>&1)
 expect "QT_QPA_PLATFORM=xcb without X" "$?,$err" \
   "1,skivora: ディスプレイに接続できないため、ウィンドウを開けません."
 

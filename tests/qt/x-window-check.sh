@@ -71,8 +71,9 @@ expect "--help with a display opens no window" \
   "$(LD_DEBUG=libs "$program" --help 2>&1 >/dev/null | grep -c 'calling init:.*libQt6')" 0
 
 # An error in command-line mode: the box comes up before the window, the line
-# goes to standard error, the exit code is 1.
-"$program" "$work/missing/a.jpg" 2>"$work/err" &
+# goes to standard error, the exit code is 1.  Said in Japanese, with the
+# system's reason.
+LC_ALL=ja_JP.UTF-8 "$program" "$work/missing/a.jpg" 2>"$work/err" &
 pid=$!
 box=$(visible_windows 1 | head -1)
 expect "error box shown" "$([ -n "$box" ] && echo yes)" yes
@@ -90,7 +91,7 @@ fi
 await_exit "$pid"
 expect "exit code after an error" "$code" 1
 expect "error line" "$(cat "$work/err")" \
-  "skivora: ファイル $work/missing/frame.html を作成できません."
+  "skivora: ファイル $work/missing/frame.html を作成できません: そのようなファイルやディレクトリはありません."
 
 # Without a display, and with a display that does not answer, command-line
 # mode stays headless and never loads Qt; interactive mode says why it stops.
@@ -106,7 +107,7 @@ for display in "" "$stale"; do
     grep -c 'calling init:.*libQt6')
   expect "no Qt loaded headless (DISPLAY='$display')" "$loaded" 0
   expect "headless output (DISPLAY='$display')" "$(cat "$work/pics/frame.html" | grep -c b.jpg)" 1
-  err=$("${env_display[@]}" "$program" 2>&1)
+  err=$("${env_display[@]}" LC_ALL=ja_JP.UTF-8 "$program" 2>&1)
   expect "interactive without a display (DISPLAY='$display')" "$?,$err" \
     "1,skivora: ディスプレイに接続できないため、ウィンドウを開けません."
 done

@@ -1,0 +1,24 @@
+// The error texts of the Linux program: English, and the keys by which its
+// message catalogues (po/*.po) give them in the user's language.
+#include "base/messages.h"
+
+namespace skivora::message {
+
+// TRANSLATORS: %s is a file that cannot be opened for reading (a template).
+const char* const kCannotOpen = MessageText("cannot open %s");
+// TRANSLATORS: %s is an output of the slideshow that cannot be created or replaced.
+const char* const kCannotCreate = MessageText("cannot create %s");
+// TRANSLATORS: %s is a file.
+const char* const kCannotWrite = MessageText("error writing %s");
+// TRANSLATORS: %s is a file.
+const char* const kCannotRead = MessageText("error reading %s");
+// TRANSLATORS: %s is a directive of a template, such as "%5d", quoted as it is
+// written there.
+const char* const kArgumentMissing = MessageText("no argument for the directive '%s'");
+const char* const kArgumentMismatch =
+    // TRANSLATORS: %s is a directive of a template, such as "%x", quoted as it
+    // is written there.
+    MessageText("the directive '%s' is invalid or does not fit its argument's type");
+const char* const kOutOfMemory = MessageText("out of memory");
+
+}  // namespace skivora::message

@@ -1,0 +1,31 @@
+// The fixed texts of the error classes, in one table per program: the build
+// picks messages-en.cc for the Linux program, whose English texts are the
+// keys of its message catalogues (po/), and messages-ja.cc for the Windows
+// program, whose Japanese texts it shows as they are.  Each text is UTF-8
+// and holds at most one "%s", where the error's detail stands.
+//
+// Nothing here translates: the error display of the Linux program looks each
+// text up in the user's language (LocalText in platform/platform.h).
+#ifndef SKIVORA_BASE_MESSAGES_H_
+#define SKIVORA_BASE_MESSAGES_H_
+
+namespace skivora {
+
+// Marks `text` as one of the message catalogue's keys (xgettext collects the
+// texts passed to it) and returns it untranslated.
+constexpr const char* MessageText(const char* text) { return text; }
+
+namespace message {
+
+extern const char* const kCannotOpen;        // EFOpenError: %s, the file
+extern const char* const kCannotCreate;      // EFCreateError: %s, the output
+extern const char* const kCannotWrite;       // EWriteError: %s, the file
+extern const char* const kCannotRead;        // EReadError: %s, the file
+extern const char* const kArgumentMissing;   // EConvertError: %s, the directive
+extern const char* const kArgumentMismatch;  // EConvertError: %s, the directive
+extern const char* const kOutOfMemory;       // EOutOfMemory
+
+}  // namespace message
+}  // namespace skivora
+
+#endif  // SKIVORA_BASE_MESSAGES_H_

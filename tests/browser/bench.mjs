@@ -21,16 +21,32 @@
 //   that memory is short (what it gives back was its image caches).
 // --only-steps measures the steps alone.
 // ImageMagick paints the JPEGs once into build-page-bench/ (kept out of git).
+//
+//   node tests/browser/bench.mjs --decode [chromium|firefox] [--repeats N]
+//
+// measures instead a picture that takes the browser seconds to decode, a
+// 16000 x 16000 PNG of four coloured blocks with noise in them as in a photo
+// (768 MB of pixels, written into build-page-bench/ on the first run), shown by a plain
+// page that holds only an <img> of it and by the slideshow, opened at it
+// and stepped to from a small picture a second after that one appeared
+// (in advance, as the next picture).  For each: the time until the whole
+// picture is on screen (its last block, read from screenshots), the
+// longest gap between two animation frames until then, how long before
+// (or after) it was on screen the title named it, and whether the spinner
+// showed.  N repetitions (3 by default), medians.
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import { launchChromium, launchFirefox } from './lib/browsers.mjs';
+import { writeBlocksPng } from './lib/png.mjs';
 import { ROOT, Workshop } from './lib/slideshow.mjs';
 
 const args = process.argv.slice(2);
 const only = args.find((a) => !a.startsWith('--') && !/^[0-9]+$/.test(a));
 const stepsAt = args.indexOf('--steps');
 const MEMORY_STEPS = stepsAt >= 0 ? Number(args[stepsAt + 1]) : 500;
+const repeatsAt = args.indexOf('--repeats');
+const DECODE_REPEATS = repeatsAt >= 0 ? Number(args[repeatsAt + 1]) : 3;
 const TIMED_STEPS = 25;
 const PLAY_SECONDS = 1.5;
 const onlySteps = args.includes('--only-steps');
@@ -51,14 +67,15 @@ function paint(name, size, seed) {
   return file;
 }
 fs.mkdirSync(store, { recursive: true });
-const large = Array.from({ length: 6 }, (_, i) => paint(`large${i + 1}.jpg`, '6000x4000', i + 1));
-const photos = Array.from({ length: 3 }, (_, i) => paint(`photo${i + 1}.jpg`, '1920x1280', i + 11));
+const decoding = args.includes('--decode');
+const large = decoding ? [] : Array.from({ length: 6 }, (_, i) => paint(`large${i + 1}.jpg`, '6000x4000', i + 1));
+const photos = decoding ? [] : Array.from({ length: 3 }, (_, i) => paint(`photo${i + 1}.jpg`, '1920x1280', i + 11));
 
 const workshop = new Workshop();
 const show = (files, list) => workshop.make(files.map((f) => ({ name: path.basename(f), link: f })), { list });
-const largeShow = show(large, large.map((f) => path.basename(f)));
-const manyShow = show(photos, Array.from({ length: 20000 }, (_, i) => path.basename(photos[i % 3])));
-const fewShow = show(photos, Array.from({ length: 4 }, (_, i) => path.basename(photos[i % 3])));
+const largeShow = decoding ? null : show(large, large.map((f) => path.basename(f)));
+const manyShow = decoding ? null : show(photos, Array.from({ length: 20000 }, (_, i) => path.basename(photos[i % 3])));
+const fewShow = decoding ? null : show(photos, Array.from({ length: 4 }, (_, i) => path.basename(photos[i % 3])));
 
 // ---- In the page: when the counter or the overview changed, the last key
 // press before that, and when the next frame after the change began (two
@@ -256,10 +273,136 @@ async function measure(launch) {
   return figures;
 }
 
+// ---- A picture slow to decode.
+const BLOCKS = [[[220, 40, 40], [40, 170, 70]], [[50, 90, 230], [230, 200, 40]]];
+const LAST_BLOCK = BLOCKS[1][1];
+
+// In every document, on the page's clock: the animation frames, the key
+// presses, the counter's changes, whether the spinner showed, and the
+// largest picture painted (what the plain page shows).  Nothing else looks
+// at the page while it waits: a screenshot would make the browser decode
+// the picture there and then.
+const FRAMES = `(() => {
+  const seen = { frames: [], names: [], titled: null, spinner: false, key: null, painted: null };
+  window.frameLog = seen;
+  const frame = (t) => {
+    seen.frames.push(t);
+    requestAnimationFrame(frame);
+  };
+  requestAnimationFrame(frame);
+  addEventListener('keydown', (e) => { seen.key = performance.now(); }, true);
+  new MutationObserver(() => {
+    const counter = document.getElementById('counter');
+    const spinner = document.getElementById('spinner');
+    if (spinner && !spinner.hidden) seen.spinner = true;
+    const text = counter ? counter.textContent : '';
+    if (text && text !== (seen.names[seen.names.length - 1] || {}).text) seen.names.push({ text, at: performance.now() });
+    if (seen.titled === null && document.title.includes('(2 /')) seen.titled = performance.now();
+  }).observe(document, { subtree: true, childList: true, characterData: true, attributes: true });
+  new PerformanceObserver((list) => {
+    for (const e of list.getEntries()) if (e.element && e.element.tagName === 'IMG') seen.painted = e.startTime;
+  }).observe({ type: 'largest-contentful-paint', buffered: true });
+})();`;
+
+async function decodeFigures(launch) {
+  const big = path.join(store, 'decode16000.png');
+  if (!fs.existsSync(big)) {
+    console.error('writing decode16000.png (16000 x 16000)');
+    await writeBlocksPng(big + '.tmp', 16000, 16000, BLOCKS, { noise: 6 });
+    fs.renameSync(big + '.tmp', big);
+  }
+  const small = path.join(store, 'decode-small.png');
+  if (!fs.existsSync(small)) await writeBlocksPng(small, 640, 480, [[[200, 60, 200]]]);
+  const slides = workshop.make([{ name: 'small.png', link: small }, { name: 'big.png', link: big },
+    { name: 'other.png', link: small }]);
+  fs.writeFileSync(path.join(slides.dir, 'plain.html'), '<!DOCTYPE html><meta charset="utf-8"><title>plain</title>'
+    + '<style>html, body { margin: 0; height: 100%; background: #111; }'
+    + ' img { position: absolute; inset: 0; margin: auto; max-width: 100%; max-height: 100%; }</style>'
+    + '<img src="big.png" alt="">');
+  const cases = [
+    { what: 'plain page', url: slides.url.replace(/frame\.html$/, 'plain.html'), box: 'body' },
+    { what: 'slideshow, opened at the picture', url: `${slides.url}#2`, box: '#stage' },
+    { what: 'slideshow, a step to the picture', url: `${slides.url}#1`, box: '#stage', step: true },
+  ];
+  const profile = path.join(workshop.base, `profile-decode-${launch.name}`);
+  const browser = await launch(profile);
+  const rows = [];
+  try {
+    for (const c of cases) {
+      const runs = [];
+      for (let i = 0; i < DECODE_REPEATS; i++) {
+        if (process.env.DEBUG) console.error(`${c.what} ${i + 1}`);
+        const page = await browser.open('about:blank', { scripts: [FRAMES] });
+        const inPage = async (fn, arg) => {
+          for (;;) {
+            try {
+              return await page.evaluate(fn, arg);
+            } catch (e) {
+              if (process.env.DEBUG) console.error(e.message.slice(0, 200));
+              await pause(20); // the document is being replaced
+            }
+          }
+        };
+        const navigation = page.goto(c.url).catch(() => {});
+        if (c.step) {
+          await navigation;
+          while (!(await inPage(() => /1 \/ 3/.test(document.title)))) await pause(20);
+          await pause(1000);
+          await page.press('ArrowRight');
+        }
+        // Waits for the picture: named by the slideshow and a frame drawn
+        // after that, or painted in the plain page.
+        const log = await inPage(async (plain) => {
+          for (;;) {
+            const seen = window.frameLog;
+            const named = seen && seen.names.find((n) => n.text.startsWith('2 /'));
+            // (The first frame after the change commits it; the next one
+            // begins once it is drawn.)
+            const after = named ? seen.frames.filter((t) => t > named.at) : [];
+            const at = plain ? seen && seen.painted : after[1];
+            if (at && seen.frames[seen.frames.length - 1] > at + 300) return { ...seen, named: seen.titled, drawnAt: at };
+            await new Promise((r) => setTimeout(r, 200));
+          }
+        }, !c.step && c.box === 'body');
+        const from = c.step ? log.key : 0;
+        let gap = 0;
+        for (let k = 1; k < log.frames.length && log.frames[k - 1] < log.drawnAt; k++) {
+          if (log.frames[k] > from) gap = Math.max(gap, log.frames[k] - Math.max(from, log.frames[k - 1]));
+        }
+        // And then it is on screen: its last block, in a screenshot.
+        const [x, y] = await inPage((selector) => {
+          const { x, y, width, height } = document.querySelector(selector).getBoundingClientRect();
+          const side = Math.min(width, height);
+          return [x + width / 2 + side / 4, y + height / 2 + side / 4];
+        }, c.box);
+        const seen = await page.colourAt(x, y);
+        if (!seen.every((v, k) => Math.abs(v - LAST_BLOCK[k]) <= 24)) throw new Error(`${c.what}: ${seen} on screen`);
+        runs.push({ drawn: log.drawnAt - from, gap, early: log.named ? log.drawnAt - log.named : NaN, spinner: log.spinner });
+        await page.close();
+      }
+      const median = (key) => percentile(runs.map((r) => r[key]), 50);
+      rows.push({ what: c.what, drawn: median('drawn'), gap: median('gap'), early: median('early'),
+        spinner: runs.filter((r) => r.spinner).length, runs: runs.length, all: runs });
+    }
+  } finally {
+    await browser.close().catch(() => {});
+  }
+  return rows;
+}
+
 try {
   const launches = [launchChromium, launchFirefox].filter((l) => !only || l.name.toLowerCase().includes(only));
   const rows = [];
   for (const launch of launches) {
+    if (decoding) {
+      for (const r of await decodeFigures(launch)) {
+        console.log(`${launch.name === 'launchChromium' ? 'chromium' : 'firefox'}, ${r.what}: on screen after ${ms(r.drawn)}, `
+          + `longest frame gap ${ms(r.gap)}`
+          + (r.what.startsWith('slideshow') ? `, title ${r.early >= 0 ? `${ms(r.early)} before` : `${ms(-r.early)} after`} it was on screen, spinner in ${r.spinner} of ${r.runs}` : ''));
+        if (args.includes('--samples')) console.log(`  ${JSON.stringify(r.all)}`);
+      }
+      continue;
+    }
     const f = await measure(launch);
     rows.push(f);
     console.log(`${f.browser}: first picture ${ms(f.first)} (reloaded ${ms(f.reloaded)}; 4 entries ${ms(f.few)}); step p50 ${ms(f.step50)}, p90 ${ms(f.step90)}; `

@@ -1,5 +1,6 @@
 // Just enough PNG for the tests: solid-colour pictures to show, and the
 // browsers' screenshots to read pixels from.
+import fs from 'node:fs';
 import zlib from 'node:zlib';
 
 const SIGNATURE = Buffer.from([137, 80, 78, 71, 13, 10, 26, 10]);
@@ -56,6 +57,56 @@ export function blocksPng(width, height, blocks) {
     chunk('IDAT', zlib.deflateSync(raw)),
     chunk('IEND', Buffer.alloc(0)),
   ]);
+}
+
+// The same picture (RGB blocks only) written to a file a band of rows at a
+// time, for pictures too large to hold whole (a 16000 x 16000 one is 768 MB
+// of pixels).  With `noise`, each sample is off its block's colour by up to
+// that much, at random, as in a photo: the file is then nearly as large as
+// its pixels, and as slow to decode as a photo's.
+export async function writeBlocksPng(file, width, height, blocks, { noise = 0 } = {}) {
+  const header = Buffer.alloc(13);
+  header.writeUInt32BE(width, 0);
+  header.writeUInt32BE(height, 4);
+  header[8] = 8;
+  header[9] = 2;
+  let seed = 12345;
+  const random = () => {
+    seed = (seed * 1103515245 + 12345) & 0x7fffffff;
+    return seed >> 16;
+  };
+  // Noisy rows come from a pool, each row longer than zlib's window, so
+  // that none compresses against another.
+  const rows = blocks.map((colours) => Array.from({ length: noise ? 31 : 1 }, () => {
+    const row = Buffer.alloc(1 + width * 3);
+    for (let x = 0; x < width; x++) {
+      const colour = colours[Math.floor((x * colours.length) / width)];
+      for (let k = 0; k < 3; k++) {
+        row[1 + x * 3 + k] = noise ? Math.max(0, Math.min(255, colour[k] + (random() % (2 * noise + 1)) - noise)) : colour[k];
+      }
+    }
+    return row;
+  }));
+  const fd = fs.openSync(file, 'w');
+  try {
+    fs.writeSync(fd, Buffer.concat([SIGNATURE, chunk('IHDR', header)]));
+    const deflate = zlib.createDeflate({ level: 1 });
+    deflate.on('data', (data) => fs.writeSync(fd, chunk('IDAT', data)));
+    const done = new Promise((resolve, reject) => deflate.on('end', resolve).on('error', reject));
+    for (let y = 0; y < height; y += 256) {
+      const band = [];
+      for (let i = y; i < Math.min(height, y + 256); i++) {
+        const pool = rows[Math.floor((i * rows.length) / height)];
+        band.push(pool[i % pool.length]);
+      }
+      if (!deflate.write(Buffer.concat(band))) await new Promise((resolve) => deflate.once('drain', resolve));
+    }
+    deflate.end();
+    await done;
+    fs.writeSync(fd, chunk('IEND', Buffer.alloc(0)));
+  } finally {
+    fs.closeSync(fd);
+  }
 }
 
 function paeth(a, b, c) {

@@ -61,11 +61,11 @@ expect "--help exit code" "$?" 0
 expect_match "--help names the templates" "$usage" '^  /usr/lib/skivora/template/$'
 expect "--help writes nothing" "$(ls -A /tmp/empty)" ""
 
-# The desktop entry; who opens pictures: never Skivora, with no viewer and
-# beside one that sorts after it, for GIO and for xdg-mime alike.  Chosen in
-# "Open with" for several pictures (GIO launches it with them), it makes their
-# slideshow.
+# The desktop entry, "Open with" and the manual page.
 expect "desktop entry valid" "$(desktop-file-validate /usr/share/applications/skivora.desktop 2>&1)" ""
+# Who opens pictures: never Skivora, with no viewer and beside one that sorts
+# after it, for GIO and for xdg-mime alike.  Chosen in "Open with" for several
+# pictures (GIO launches it with them), it makes their slideshow.
 expect "no viewer: no default" "$(gio_default),$(xdg_default)" ","
 rm -f /tmp/pics/*.html /tmp/pics/ss.js
 env -u DISPLAY -u WAYLAND_DISPLAY gio launch /usr/share/applications/skivora.desktop \

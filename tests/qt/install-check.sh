@@ -1,9 +1,8 @@
 #!/usr/bin/env bash
 # Installs a build into a temporary prefix and checks the layout: the program
 # with its module and template folder in lib/skivora, the bin/skivora link,
-# the desktop entry, the icon, the manual page and the copyright file; that
-# the desktop entry never makes Skivora the opener of pictures; then runs the
-# installed program by its link.
+# the desktop entry and its database, the icon, the manual page and the
+# copyright file; then runs the installed program by its link.
 # Usage: install-check.sh BUILD_DIR
 set -uo pipefail
 build=$1

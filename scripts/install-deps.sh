@@ -1,10 +1,28 @@
 #!/usr/bin/env bash
 # Installs what building and testing need on Debian 12 (as root).  Quick when
 # everything is there already: apt is asked only for packages that are missing.
+#
+# Usage: install-deps.sh [SET...]
+# Each set is a list in scripts/packages/ (SET.txt): `build` is what the
+# program's build needs, `window` what its window needs, the others are the
+# test suites' tools.  Without a set every list is installed, and the set-up
+# steps in scripts/deps.d/ (locales, npm packages, Wine's 32-bit half), which
+# only the tests need, run too; the demo asks for `build window` alone.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 
-wanted=$(sed 's/#.*//' "$here"/packages/*.txt | xargs)
+lists=()
+for set in "$@"; do
+  if [ ! -f "$here/packages/$set.txt" ]; then
+    sets=$(cd "$here/packages" && ls -- *.txt | sed 's/\.txt$//' | xargs)
+    echo "install-deps: no package set '$set' (the sets: $sets)" >&2
+    exit 2
+  fi
+  lists+=("$here/packages/$set.txt")
+done
+(($#)) || lists=("$here"/packages/*.txt)
+
+wanted=$(sed 's/#.*//' "${lists[@]}" | xargs)
 missing=()
 for package in $wanted; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'ok installed' || missing+=("$package")
@@ -18,7 +36,9 @@ if ((${#missing[@]})); then
 fi
 
 # Further set-up steps (locales, npm packages), each idempotent.
-for step in "$here"/deps.d/*.sh; do
-  [ -e "$step" ] && bash "$step"
-done
+if (($# == 0)); then
+  for step in "$here"/deps.d/*.sh; do
+    [ -e "$step" ] && bash "$step"
+  done
+fi
 exit 0

@@ -2,8 +2,8 @@
 # The Linux window: the shell's tests on Qt's offscreen platform and on X
 # (Xvfb with openbox), the built program's window as the window manager sees
 # it (also on a 192-dpi screen), drops over XDND as a file manager makes them
-# and a drag from pcmanfm, the window on a Wayland compositor (weston), and
-# the installed layout.
+# and a drag from pcmanfm, the window on a Wayland compositor (weston), the
+# installed layout, and how the demo opens its slideshow.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 bash scripts/build.sh
@@ -18,3 +18,4 @@ t tests/qt/with-x.sh tests/qt/x-filemanager-check.sh build/bin
 t tests/qt/with-x.sh --dpi 192 tests/qt/x-window-check.sh --size-only build/bin
 t tests/qt/with-x.sh tests/qt/with-weston.sh tests/qt/wayland-check.sh build/bin
 t tests/qt/install-check.sh build
+t tests/qt/with-x.sh tests/qt/with-weston.sh tests/qt/show-in-browser-check.sh

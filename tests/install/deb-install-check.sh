@@ -4,9 +4,10 @@
 # there through chroot, as root.  Run it through tests/qt/with-x.sh and
 # tests/qt/with-weston.sh, and the window is also checked on X and Wayland.
 #
-# The base root is kept as a tarball in BUILD_DIR/install-root and made anew
-# when setup-base.sh changes; each run unpacks a fresh copy of it and removes
-# the copy afterwards.  Mounts live in a mount namespace of the run's own.
+# The base root is kept as a tarball in BUILD_DIR/install-root, made from the
+# fresh root (fresh-root.sh) anew when either script changes; each run unpacks
+# a copy of it and removes the copy afterwards.  Mounts live in a mount
+# namespace of the run's own.
 # Usage: deb-install-check.sh BUILD_DIR
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -18,7 +19,8 @@ if [ "${#debs[@]}" -ne 1 ] || [ ! -f "${debs[0]}" ]; then
 fi
 deb=${debs[0]}
 store=$build/install-root
-base=$store/bookworm-$(sha256sum <"$here/setup-base.sh" | cut -c1-12).tar
+fresh=$(bash "$here/fresh-root.sh" "$store")
+base=$store/base-$({ basename "$fresh"; cat "$here/setup-base.sh"; } | sha256sum | cut -c1-12).tar
 
 work=
 cleanup() {
@@ -32,13 +34,10 @@ in_root() { unshare --mount --propagation private -- "$here/enter-root.sh" "$@";
 mkdir -p "$store"
 if [ ! -f "$base" ]; then
   echo "install: making the base root in $store (minutes)"
-  rm -f "$store"/bookworm-*.tar
+  rm -f "$store"/bookworm-*.tar "$store"/base-*.tar
   work=$(mktemp -d "$store/base.XXXXXX")
-  if ! debootstrap --variant=minbase bookworm "$work/root" http://deb.debian.org/debian \
-    >"$work/debootstrap.log" 2>&1; then
-    tail -20 "$work/debootstrap.log"
-    exit 1
-  fi
+  mkdir "$work/root"
+  tar -C "$work/root" -xf "$fresh"
   cp /etc/resolv.conf "$work/root/etc/resolv.conf"
   cp "$here/setup-base.sh" "$deb" "$work/root/tmp/"
   in_root "$work/root" bash /tmp/setup-base.sh "/tmp/$(basename "$deb")"

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# The install test's checks, inside a clean Debian 12 root that has an image
-# viewer: installs the package with apt, runs the program headless, on the
-# caller's X server and on its Wayland compositor, asks for --help, checks
-# the desktop entry, "Open with" and the manual page, then purges the package
-# and checks that the root is as it was.
+# The install test's checks, inside a clean Debian 12 root: installs the
+# package with apt, runs the program headless, on the caller's X server and on
+# its Wayland compositor, asks for --help, checks the desktop entry and who
+# opens pictures, with no image viewer and then beside sxiv (whose name sorts
+# after Skivora's), and the manual page; then purges both and checks that the
+# root is as it was.
 # Usage: in-root-check.sh PACKAGE.deb   (check-lib.sh beside it)
 set -uo pipefail
 deb=$1
@@ -16,12 +17,15 @@ files() {
   find / -xdev \( -path /proc -o -path /tmp -o -path /run -o -path /var/cache \
     -o -path /var/lib/apt -o -path /var/lib/dpkg -o -path /var/log \) -prune -o -print | sort
 }
-gio_mime() { gio mime "$1" 2>&1; }
+# The program GIO (`gio mime`, which GTK file managers ask) and xdg-mime
+# (which xdg-open asks on desktops it does not know) open a JPEG picture with.
+gio_default() { gio mime image/jpeg 2>&1 | sed -n 's/^Default application for .image\/jpeg.: //p'; }
+xdg_default() { xdg-mime query default image/jpeg; }
+mime_cache() { cat /usr/share/applications/mimeinfo.cache 2>/dev/null; }
 packages >/tmp/packages.before
 files >/tmp/files.before
-cp /usr/share/applications/mimeinfo.cache /tmp/mimeinfo.before
-default_before=$(xdg-mime query default image/jpeg)
-expect "the image viewer opens pictures before" "$default_before" "gpicview.desktop"
+mime_cache >/tmp/mimeinfo.before
+expect "no viewer before" "$(gio_default),$(xdg_default)" ","
 
 apt-get -o DPkg::Lock::Timeout=60 install -y -qq --no-install-recommends "$deb" >/tmp/apt.log 2>&1
 expect "installed with apt" "$?" 0
@@ -73,14 +77,20 @@ expect "error in English" "$?,$err" \
 
 # The desktop entry, "Open with" and the manual page.
 expect "desktop entry valid" "$(desktop-file-validate /usr/share/applications/skivora.desktop 2>&1)" ""
-expect_match "desktop database lists it for pictures" "$(cat /usr/share/applications/mimeinfo.cache)" \
-  '^image/jpeg=.*skivora\.desktop'
-expect_match "GIO offers it for pictures" "$(gio_mime image/jpeg | sed -n '/^Recommended/,$p')" \
-  '^\s*skivora\.desktop$'
-expect_match "GIO keeps the viewer as the default" "$(gio_mime image/jpeg)" \
-  '^Default application for .image/jpeg.: gpicview\.desktop$'
-expect "xdg-mime keeps the viewer as the default" "$(xdg-mime query default image/jpeg)" \
-  "$default_before"
+# Who opens pictures: never Skivora, with no viewer and beside one that sorts
+# after it, for GIO and for xdg-mime alike.  Chosen in "Open with" for several
+# pictures (GIO launches it with them), it makes their slideshow.
+expect "no viewer: no default" "$(gio_default),$(xdg_default)" ","
+rm -f /tmp/pics/*.html /tmp/pics/ss.js
+env -u DISPLAY -u WAYLAND_DISPLAY gio launch /usr/share/applications/skivora.desktop \
+  /tmp/pics/a.jpg /tmp/pics/写真.jpg
+for _ in $(seq 50); do [ -s /tmp/pics/nav.html ] && break; sleep 0.1; done
+expect "launched for two pictures" "$(grep -ao 'images\[[0-9]\] = "[^"]*";' /tmp/pics/ss.js | xargs -0)" \
+  'images[0] = "a.jpg";
+images[1] = "写真.jpg";'
+apt-get -o DPkg::Lock::Timeout=60 install -y -qq --no-install-recommends sxiv >>/tmp/apt.log 2>&1
+expect "sxiv installed" "$?" 0
+expect "beside sxiv: sxiv is the default" "$(gio_default),$(xdg_default)" "sxiv.desktop,sxiv.desktop"
 expect "manual page found" "$(man -w skivora)" "/usr/share/man/man1/skivora.1.gz"
 manual=$(MANWIDTH=80 man --warnings skivora 2>&1)
 expect "manual page renders without warnings" "$(grep -ci warning <<<"$manual")" 0
@@ -91,13 +101,14 @@ expect "Japanese manual page renders without warnings" "$(grep -ci warning <<<"$
 expect_match "Japanese manual page's name line" "$manual" \
   '^ +skivora - 画像からブラウザーのスライドショーを作る$'
 
-# Purged with the dependencies it brought: nothing is left.
+# Purged with the dependencies it brought (and the viewer with its own):
+# nothing is left.
 apt-get -o DPkg::Lock::Timeout=60 purge -y -qq --autoremove skivora >>/tmp/apt.log 2>&1
 expect "purged with apt" "$?" 0
+apt-get -o DPkg::Lock::Timeout=60 purge -y -qq --autoremove sxiv >>/tmp/apt.log 2>&1
 expect "packages as before" "$(packages | diff /tmp/packages.before - | grep '^[<>]')" ""
 expect "files as before" "$(files | diff /tmp/files.before - | grep '^[<>]')" ""
-expect "desktop database as before" \
-  "$(diff /tmp/mimeinfo.before /usr/share/applications/mimeinfo.cache && echo same)" same
+expect "desktop database as before" "$(mime_cache | diff /tmp/mimeinfo.before - && echo same)" same
 [ "$failed" -gt 0 ] && tail -20 /tmp/apt.log
 
 echo "install in a clean root: $passed passed, $failed failed"

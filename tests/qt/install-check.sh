@@ -53,16 +53,38 @@ for file in copyright changelog.gz; do
   expect "installed $file" "$([ -f "$prefix/share/doc/skivora/$file" ] && echo yes)" yes
 done
 
-# "Open with": the prefix's desktop database lists Skivora for pictures, and
-# GIO (which file managers ask) offers it.  A staged tree gets no database.
-expect "desktop database" "$(grep -c '^image/jpeg=.*skivora\.desktop' \
-  "$prefix/share/applications/mimeinfo.cache" 2>&1)" 1
-expect "no desktop database when staged" \
-  "$(ls "$root/stage/usr/share/applications")" "skivora.desktop"
-mkdir -p "$root/config"
-expect "offered for pictures" "$(XDG_DATA_DIRS=$prefix/share:/usr/share XDG_DATA_HOME=$root/config \
-  XDG_CONFIG_HOME=$root/config XDG_CONFIG_DIRS=$root/config PATH=$prefix/bin:$PATH \
-  gio mime image/jpeg | sed -n '/^Recommended/,$p' | grep -c '^\s*skivora\.desktop$')" 1
+# Who opens pictures: never Skivora, also from a prefix that comes before the
+# system's data folder (as /usr/local does), with no image viewer and beside
+# one whose name sorts after Skivora's, for GIO (which GTK file managers ask)
+# and for xdg-mime (which xdg-open asks on desktops it does not know), on a
+# desktop that knows no other folders.
+desktop() {
+  env -i PATH="$prefix/bin:$PATH" HOME="$root/home" XDG_DATA_HOME="$root/home/data" \
+    XDG_CONFIG_HOME="$root/home/config" XDG_CONFIG_DIRS="$root/home/config" \
+    XDG_DATA_DIRS="$prefix/share:$root/viewers" "$@"
+}
+default_opener() {
+  echo "$(desktop gio mime image/jpeg 2>&1 | sed -n 's/^Default application for .image\/jpeg.: //p'),$(
+    desktop xdg-mime query default image/jpeg)"
+}
+# The prefix's desktop database is made as any program installed there later
+# may make it.
+update-desktop-database "$prefix/share/applications"
+mkdir -p "$root/home" "$root/viewers/applications"
+expect "no viewer: no default" "$(default_opener)" ","
+printf '[Desktop Entry]\nType=Application\nName=Sxiv\nExec=true %%F\nMimeType=image/jpeg;image/png;\n' \
+  >"$root/viewers/applications/sxiv.desktop"
+update-desktop-database "$root/viewers/applications"
+expect "beside a viewer that sorts after it: the viewer" "$(default_opener)" "sxiv.desktop,sxiv.desktop"
+# Chosen in "Open with" for several pictures, it makes their slideshow.
+mkdir -p "$root/chosen"
+: >"$root/chosen/a.jpg"
+: >"$root/chosen/b.png"
+desktop gio launch "$prefix/share/applications/skivora.desktop" "$root/chosen/a.jpg" "$root/chosen/b.png"
+for _ in $(seq 50); do [ -s "$root/chosen/nav.html" ] && break; sleep 0.1; done
+expect "chosen for two pictures" "$(grep -ao 'images\[[0-9]\] = "[^"]*";' "$root/chosen/ss.js" | xargs -0)" \
+  'images[0] = "a.jpg";
+images[1] = "b.png";'
 
 # The installed program, started by its link, finds the templates beside the
 # real program file.

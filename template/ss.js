@@ -26,7 +26,10 @@ var images = new Array(%0:d);
   // no new frame of the page meanwhile.  They are not prepared under the
   // cover, where that pause would freeze the picture before them, and the
   // spinner goes up before they are drawn (it turns on its own while the
-  // page waits).
+  // page waits).  (Asking the browser to decode in advance, img.decode(),
+  // does not help: Chromium answers at once and decodes as it draws, and
+  // Firefox decodes the whole picture, many times the work of the size it
+  // is drawn at.)
   var LARGE_PIXELS = 64e6;
   // How long after a picture appears its neighbours start loading.
   var PREFETCH_DELAY_MS = 150;
@@ -225,32 +228,22 @@ var images = new Array(%0:d);
       element.draggable = false;
       element.decoding = 'async';
     }
-    var loaded = new Promise(function (resolve) {
+    item.ready = new Promise(function (resolve) {
       element.addEventListener(isClip(index) ? 'loadeddata' : 'load', function () { resolve(true); });
       element.addEventListener('error', function () { resolve(false); });
     });
     element.src = url;
     item.element = element;
-    // A picture is ready once it is decoded where the browser decodes in
-    // advance (Firefox: the page goes on drawing meanwhile, the spinner
-    // turning).  Chromium answers at once and decodes when it draws; a
-    // large picture then gets the spinner before it is drawn.
-    item.ready = loaded.then(function (ok) {
-      if (!ok || element.tagName !== 'IMG') return ok;
+    item.ready.then(function (ok) {
+      item.ok = ok;
+      if (!ok || element.tagName !== 'IMG') return;
       element.large = element.naturalWidth * element.naturalHeight > LARGE_PIXELS;
       if (entries[index] === item && !element.parentNode) {
         measure(element);
         fit(element);
         if (!element.large) stage.insertBefore(element, cover);
       }
-      var asked = Date.now();
-      var decoded = function () {
-        item.decodesWhenDrawn = element.large && Date.now() - asked < 50;
-        return true;
-      };
-      return element.decode ? element.decode().then(decoded, decoded) : true;
     });
-    item.ready.then(function (ok) { item.ok = ok; });
     entries[index] = item;
     return item;
   }
@@ -322,9 +315,8 @@ var images = new Array(%0:d);
   function present(item) {
     clearTimeout(spinnerTimer);
     clearTimeout(prefetchTimer);
-    // A picture the browser decodes only as it draws it: the spinner goes
-    // up first, over the picture before.
-    if (item.decodesWhenDrawn && !item.spun) {
+    // A large picture: the spinner goes up first, over the picture before.
+    if (item.ok && item.element.large && !item.spun) {
       item.spun = true;
       spinner.hidden = false;
       whenDrawn(function () {
@@ -376,7 +368,7 @@ var images = new Array(%0:d);
       view = next;
     }
     current = item.index;
-    if (!item.decodesWhenDrawn) onScreen = current;
+    if (!(item.ok && item.element.large)) onScreen = current;
     zoom = null;
     layout();
     problem.hidden = item.ok;

@@ -20,6 +20,9 @@
 //   waiting for its picture, and in Chromium once more after it was told
 //   that memory is short (what it gives back was its image caches).
 // --only-steps measures the steps alone.
+// --memory measures the memory alone, over N steps (--steps N), beside a
+//   bare page that holds one <img> and shows the same JPEGs in turn, each
+//   step once it is loaded and drawn.
 // ImageMagick paints the JPEGs once into build-page-bench/ (kept out of git).
 //
 //   node tests/browser/bench.mjs --decode [chromium|firefox] [--repeats N]
@@ -68,6 +71,7 @@ function paint(name, size, seed) {
 }
 fs.mkdirSync(store, { recursive: true });
 const decoding = args.includes('--decode');
+const memoryOnly = args.includes('--memory');
 const large = decoding ? [] : Array.from({ length: 6 }, (_, i) => paint(`large${i + 1}.jpg`, '6000x4000', i + 1));
 const photos = decoding ? [] : Array.from({ length: 3 }, (_, i) => paint(`photo${i + 1}.jpg`, '1920x1280', i + 11));
 
@@ -273,6 +277,65 @@ async function measure(launch) {
   return figures;
 }
 
+// ---- Memory beside a bare page: the same pictures in one <img>, in turn.
+const BARE = `<!DOCTYPE html><meta charset="utf-8"><title>bare</title>
+<style>html, body { margin: 0; height: 100%; background: #111; }
+img { position: absolute; inset: 0; margin: auto; max-width: 100%; max-height: 100%; }</style>
+<img id="picture" alt="">
+<script>
+var files = FILES, at = -1, picture = document.getElementById('picture');
+window.step = function () {
+  at = (at + 1) % files.length;
+  return new Promise(function (done) {
+    picture.onload = function () {
+      requestAnimationFrame(function () { requestAnimationFrame(function () { done(at); }); });
+    };
+    picture.src = files[at];
+  });
+};
+</script>`;
+
+async function memoryFigures(launch) {
+  const files = large.map((f) => path.basename(f));
+  fs.writeFileSync(path.join(largeShow.dir, 'bare.html'), BARE.replace('FILES', JSON.stringify(files)));
+  const rows = {};
+  for (const what of ['slideshow', 'bare page']) {
+    const profile = path.join(workshop.base, `profile-memory-${what.replace(' ', '-')}-${launch.name}`);
+    const browser = await launch(profile);
+    try {
+      const bare = what === 'bare page';
+      const page = await browser.open(bare ? largeShow.url.replace(/frame\.html$/, 'bare.html') : largeShow.url,
+        { scripts: [PROBE] });
+      const next = async (i) => {
+        if (bare) return page.evaluate(() => window.step());
+        const from = await eventCount(page);
+        await page.press('ArrowRight');
+        return waitEvent(page, from, `e.counter === '${(i % 6) + 1} / 6'`);
+      };
+      if (bare) await next(0);
+      else await waitEvent(page, 0, "e.counter === '1 / 6'");
+      await pause(2000);
+      const row = { before: rendererKiB(profile), along: [] };
+      for (let i = 1; i <= MEMORY_STEPS; i++) {
+        await next(i);
+        if (i % 100 === 0) row.along.push(rendererKiB(profile));
+      }
+      await pause(3000);
+      row.after = rendererKiB(profile);
+      if (page.memoryPressure) {
+        await page.memoryPressure();
+        await pause(3000);
+        row.pressed = rendererKiB(profile);
+      }
+      rows[what] = row;
+      await page.close();
+    } finally {
+      await browser.close().catch(() => {});
+    }
+  }
+  return rows;
+}
+
 // ---- A picture slow to decode.
 const BLOCKS = [[[220, 40, 40], [40, 170, 70]], [[50, 90, 230], [230, 200, 40]]];
 const LAST_BLOCK = BLOCKS[1][1];
@@ -332,7 +395,7 @@ async function decodeFigures(launch) {
       const runs = [];
       for (let i = 0; i < DECODE_REPEATS; i++) {
         if (process.env.DEBUG) console.error(`${c.what} ${i + 1}`);
-        const page = await browser.open('about:blank', { scripts: [FRAMES] });
+        const page = await browser.open(c.url, { scripts: [FRAMES] });
         const inPage = async (fn, arg) => {
           for (;;) {
             try {
@@ -343,17 +406,29 @@ async function decodeFigures(launch) {
             }
           }
         };
-        const navigation = page.goto(c.url).catch(() => {});
         if (c.step) {
-          await navigation;
           while (!(await inPage(() => /1 \/ 3/.test(document.title)))) await pause(20);
           await pause(1000);
           await page.press('ArrowRight');
         }
+        // Where the browser reports no largest paint (Firefox), the plain
+        // page's picture is seen in screenshots instead: Firefox goes on
+        // drawing while it decodes, so looking costs it nothing.
+        const plain = !c.step && c.box === 'body';
+        if (plain && !(await inPage(() => PerformanceObserver.supportedEntryTypes.includes('largest-contentful-paint')))) {
+          const [x, y] = await inPage(() => [innerWidth * 0.75, innerHeight * 0.75]);
+          for (;;) {
+            const seen = await page.colourAt(x, y);
+            if (seen.every((v, k) => Math.abs(v - LAST_BLOCK[k]) <= 24)) break;
+            await pause(100);
+          }
+          await inPage(() => { window.frameLog.painted = performance.now(); });
+        }
         // Waits for the picture: named by the slideshow and a frame drawn
         // after that, or painted in the plain page.
         const log = await inPage(async (plain) => {
-          for (;;) {
+          for (const end = performance.now() + 60000; ;) {
+            if (performance.now() > end) throw new Error(`no picture after a minute: ${JSON.stringify({ ...window.frameLog, frames: window.frameLog && window.frameLog.frames.length })}`);
             const seen = window.frameLog;
             const named = seen && seen.names.find((n) => n.text.startsWith('2 /'));
             // (The first frame after the change commits it; the next one
@@ -363,7 +438,7 @@ async function decodeFigures(launch) {
             if (at && seen.frames[seen.frames.length - 1] > at + 300) return { ...seen, named: seen.titled, drawnAt: at };
             await new Promise((r) => setTimeout(r, 200));
           }
-        }, !c.step && c.box === 'body');
+        }, plain);
         const from = c.step ? log.key : 0;
         let gap = 0;
         for (let k = 1; k < log.frames.length && log.frames[k - 1] < log.drawnAt; k++) {
@@ -400,6 +475,14 @@ try {
           + `longest frame gap ${ms(r.gap)}`
           + (r.what.startsWith('slideshow') ? `, title ${r.early >= 0 ? `${ms(r.early)} before` : `${ms(-r.early)} after`} it was on screen, spinner in ${r.spinner} of ${r.runs}` : ''));
         if (args.includes('--samples')) console.log(`  ${JSON.stringify(r.all)}`);
+      }
+      continue;
+    }
+    if (memoryOnly) {
+      for (const [what, r] of Object.entries(await memoryFigures(launch))) {
+        console.log(`${launch.name === 'launchChromium' ? 'chromium' : 'firefox'}, ${what}: page memory ${mib(r.before)} -> `
+          + `${mib(r.after)} after ${MEMORY_STEPS} steps` + (r.pressed ? ` (${mib(r.pressed)} when told memory is short)` : ''));
+        if (args.includes('--samples')) console.log(`  every 100 steps: ${r.along.map(mib).join(', ')}`);
       }
       continue;
     }

@@ -410,18 +410,16 @@ export function slideshowTests(launch) {
       }
 
       await page.press('g');
-      const tile = await eventually(async () => {
-        const box = await page.evaluate(() => {
+      // The whole picture in the tile, letterboxed: its clear third on
+      // checks, and no checks above it, in the letterbox.  (The picture's
+      // box is read each time: it is placed once the picture has come in.)
+      await eventually(async () => {
+        const tile = await page.evaluate(() => {
           const img = document.querySelector('.tile img');
           const { x, y, width, height } = img.getBoundingClientRect();
           return img.complete ? { x, y, width, height } : null;
         });
-        assert.ok(box, 'the tile has its picture');
-        return box;
-      }, 'the tile');
-      // The whole picture in the tile, letterboxed: its clear third on
-      // checks, and no checks above it, in the letterbox.
-      await eventually(async () => {
+        assert.ok(tile, 'the tile has its picture');
         shot = await page.screenshot();
         const middle = tile.y + tile.height / 2;
         assertChecks(shot, tile.x + tile.width * 0.03, tile.x + tile.width * 0.3, middle, 'the tile');

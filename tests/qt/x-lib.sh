@@ -20,9 +20,11 @@ end_check() {
   rm -rf "$work"
 }
 
+# Waits up to 30 s (a loaded machine starts Qt slowly) for `count` windows
+# titled Skivora and prints their ids.
 visible_windows() {
   local count=${1:-1} ids
-  for _ in $(seq 200); do
+  for _ in $(seq 600); do
     ids=$(xdotool search --onlyvisible --name '^Skivora$' 2>/dev/null)
     [ "$(grep -c . <<<"$ids")" -ge "$count" ] && break
     sleep 0.05
@@ -94,7 +96,11 @@ start_drop_target() {
   pid=$!
   id=$(visible_windows 1 | head -1)
   expect "window shown" "$([ -n "$id" ] && echo yes)" yes
-  [ -z "$id" ] && { echo "$1: $passed passed, $failed failed"; exit 1; }
+  if [ -z "$id" ]; then
+    echo "  program $(kill -0 "$pid" 2>/dev/null && echo running || echo ended); its standard error: $(cat "$work/err")"
+    echo "$1: $passed passed, $failed failed"
+    exit 1
+  fi
   frame_of "$id"
   drop_x=$((frame_x + (frame_w / 2)))
   drop_y=$((frame_y + frame_h - client_h / 2))

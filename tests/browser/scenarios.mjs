@@ -10,6 +10,8 @@ import { animatedGif } from './lib/gif.mjs';
 import { colour, cp932Bytes, Workshop } from './lib/slideshow.mjs';
 
 const BACKGROUND = [17, 17, 17];
+// The marks of the chosen and the current tile in the overview.
+const MARK = [122, 183, 255];
 // The buttons' names for screen readers; the test browsers prefer Japanese.
 const LABEL = {
   prev: '\u524D\u3078',
@@ -691,6 +693,11 @@ export function slideshowTests(launch) {
         assert.equal(all[3].text, 'notes.txt');
         const shot = await page.screenshot();
         for (const [i, c] of [[0, 0], [1, 1], [5, 2], [6, 3]]) assertColour(shot.pixel(...centre(all[i].box)), colour(c), `tile ${i}`);
+        // The chosen (and current) tile's marks over its picture, which
+        // fills it: the ring at its sides, the line at its foot.
+        const { x, y, width, height } = all[1].box;
+        for (const [at, what] of [[[x + 1, y + height / 2], 'left'], [[x + width - 1, y + height / 2], 'right'],
+          [[x + width / 2, y + height - 1], 'foot']]) assertColour(shot.pixel(...at), MARK, `the mark at the ${what}`);
         return all;
       }, 'the tiles');
       assert.equal((await readState(page)).overview, true);

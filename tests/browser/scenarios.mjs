@@ -760,6 +760,80 @@ export function slideshowTests(launch) {
       }, 'whole pictures in the tiles');
     });
 
+    it('asks for the tiles in view from the middle out, a few at a time, and lets go of those that leave', async () => {
+      const names = Array.from({ length: 120 }, (_, i) => `t${String(i).padStart(3, '0')}.png`);
+      const own = workshop.make(pictures(names));
+      const server = await serve(own.dir);
+      // The tiles whose middle is in view, by index: how far from the middle.
+      const inView = () => page.evaluate(() => {
+        const box = document.getElementById('overview').getBoundingClientRect();
+        const [mx, my] = [box.left + box.width / 2, box.top + box.height / 2];
+        const found = {};
+        for (const tile of document.querySelectorAll('.tile')) {
+          const r = tile.getBoundingClientRect();
+          const [x, y] = [r.x + r.width / 2, r.y + r.height / 2];
+          if (y > box.top && y < box.bottom) found[tile.getAttribute('data-index')] = Math.hypot(x - mx, y - my);
+        }
+        return found;
+      });
+      const index = (name) => String(names.indexOf(name));
+      // The pictures asked for from `from` on: a few (at most four), then
+      // one more for each answered, each in view and no farther from the
+      // middle than any tile in view still to come but those asked for
+      // with it.  The picture on screen and its neighbours are not asked
+      // for again.
+      const expectFromMiddle = async (from, answered) => {
+        const view = await inView();
+        for (const had of ['59', '60', '61']) delete view[had];
+        await eventually(async () => assert.ok(server.asked.length > from, 'a picture asked for'), 'the pictures asked for');
+        await sleep(300);
+        const few = server.asked.length - from;
+        assert.ok(few <= 4, `${few} pictures asked for at once`);
+        for (let k = 0; k < answered; k++) {
+          server.release(server.asked[from + k]);
+          await eventually(async () => assert.equal(server.asked.length, from + k + 1 + few, 'pictures asked for'),
+            'one more picture for one answered');
+        }
+        await sleep(300);
+        assert.equal(server.asked.length, from + answered + few, 'one more picture for each answered');
+        const order = server.asked.slice(from).map(index);
+        for (const [k, i] of order.entries()) {
+          assert.ok(i in view, `tile ${i} is not in view`);
+          const later = Object.keys(view).filter((j) => !order.slice(0, k + few).includes(j));
+          for (const j of later) assert.ok(view[i] <= view[j] + 1, `tile ${i} before the nearer tile ${j} (${order})`);
+        }
+      };
+      try {
+        await open({ ...own, url: server.url }, '#61');
+        await expectPicture(page, own, 60);
+        await sleep(500); // the neighbours, fetched in advance
+        server.hold((name) => name.endsWith('.png'));
+        await page.press('g');
+        await expectFromMiddle(0, 10);
+        // Some are held when the view moves away: the tiles of the new view
+        // are asked for at once, while those stay held, and the browser
+        // lets them go.
+        const left = server.asked.slice(10);
+        const before = server.asked.length;
+        await page.press('End');
+        await expectFromMiddle(before, 4);
+        await eventually(async () => assert.deepEqual(left.filter((name) => !server.givenUp.has(name)), []),
+          'the pictures of tiles gone are let go');
+        server.hold(null);
+        for (const name of [...server.asked]) server.release(name);
+        const shown = await page.evaluate(() => [...document.querySelectorAll('.tile')].slice(-6).map((t) => {
+          const { x, y, width, height } = t.getBoundingClientRect();
+          return { index: Number(t.getAttribute('data-index')), at: [x + width / 2, y + height / 2] };
+        }));
+        await eventually(async () => {
+          const shot = await page.screenshot();
+          for (const t of shown) assertColour(shot.pixel(...t.at), colour(t.index), `tile ${t.index}`);
+        }, 'the tiles in view have their pictures');
+      } finally {
+        await server.close();
+      }
+    });
+
     it('opens at once on 20,000 entries, with only the rows in view in the page', async () => {
       const names = ['p0.png', 'p1.png', 'p2.png'];
       const list = Array.from({ length: 20000 }, (_, i) => names[i % 3]);

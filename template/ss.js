@@ -848,9 +848,10 @@ var images = new Array(%0:d);
   // is letterboxed in it, never cut.
   var TILE_SHAPE = 0.75;
   // Pictures asked for at once: one being decoded and one ready to follow;
-  // where the browser decodes as pictures come in, a few more, so that
-  // reading the files keeps up with its two decoders.
-  var TILE_REQUESTS = DECODES_AS_IT_PAINTS ? 4 : 2;
+  // where the browser decodes as pictures come in, as many as a browser
+  // fetches from one web server at once, so that reading the files keeps
+  // up with its two decoders.
+  var TILE_REQUESTS = DECODES_AS_IT_PAINTS ? 6 : 2;
   var grid = null;     // { columns, width, height, gap, rows }
   var tiles = {};      // index -> tile element in the document
   var named = {};      // indexes known to have no picture
@@ -922,7 +923,8 @@ var images = new Array(%0:d);
 
   // How much the tile of an index is wanted (less is sooner): those whose
   // middle is in view first, from the middle of the view out, then the
-  // rows beside them.
+  // rest of the tiles in view, then the rows beside them (BESIDE).
+  var BESIDE = 1e9;
   function tileOrder() {
     var rowHeight = grid.height + grid.gap;
     var top = overview.scrollTop;
@@ -932,18 +934,24 @@ var images = new Array(%0:d);
       var x = grid.gap + (index %% grid.columns) * (grid.width + grid.gap) + grid.width / 2;
       var y = grid.gap + Math.floor(index / grid.columns) * rowHeight + grid.height / 2;
       var away = Math.sqrt((x - width / 2) * (x - width / 2) + (y - top - height / 2) * (y - top - height / 2));
-      return (y > top && y < top + height ? 0 : 1e9) + away;
+      if (y > top && y < top + height) return away;
+      return (Math.abs(y - top - height / 2) < (height + grid.height) / 2 ? BESIDE / 2 : BESIDE) + away;
     };
   }
 
   // Asks for the pictures of the tiles waiting, the most wanted first,
-  // while fewer than TILE_REQUESTS are coming in.
+  // while fewer than TILE_REQUESTS are coming in.  A browser that decodes
+  // as it paints would decode the rows beside the view with those in it,
+  // and so later: there they wait until they come into view.
   function fillTiles() {
     waiting = waiting.filter(function (tile) { return tile.parentNode === sheet; });
     if (inFlight >= TILE_REQUESTS || !waiting.length || overview.hidden) return;
     var want = tileOrder();
     waiting.sort(function (a, b) { return want(a.index) - want(b.index); });
-    while (inFlight < TILE_REQUESTS && waiting.length) fillTile(waiting.shift());
+    while (inFlight < TILE_REQUESTS && waiting.length) {
+      if (DECODES_AS_IT_PAINTS && want(waiting[0].index) >= BESIDE) return;
+      fillTile(waiting.shift());
+    }
   }
 
   function fillTile(tile) {

@@ -359,7 +359,7 @@ function tilesInView() {
 }
 
 // Spearman's rank correlation, ties sharing their mean rank: 1 when the
-// tiles filled strictly from the middle out.
+// tiles filled strictly from the middle out, NaN when all at once.
 function rankCorrelation(a, b) {
   const ranks = (values) => {
     const order = values.map((v, i) => [v, i]).sort((x, y) => x[0] - y[0]);
@@ -557,6 +557,7 @@ function printOverview(browser, ways, results, grid) {
       fills: phases.map((p) => median(p.map((x) => x.fill))),
       key: median(keys),
       keyMax: Math.max(...keys.filter((k) => !Number.isNaN(k))),
+      unanswered: keys.filter((k) => Number.isNaN(k)).length,
       order: median(all.map((r) => r.first.order)),
       tiles: all[0].first.tiles,
     };
@@ -567,7 +568,7 @@ function printOverview(browser, ways, results, grid) {
   console.log('| way | first screen | Page Down 1 / 2 / 3 | after 3 quick Page Downs | key, median (slowest) | order from the middle |');
   for (const r of rows) {
     console.log(`| ${r.way} | ${seconds(r.fills[0])} | ${r.fills.slice(1, -1).map(seconds).join(' / ')} | ${seconds(r.fills.at(-1))} `
-      + `| ${ms(r.key)} (${ms(r.keyMax)}) | ${r.order.toFixed(2)} |`);
+      + `| ${ms(r.key)} (${ms(r.keyMax)}${r.unanswered ? `; ${r.unanswered} not seen in ${PHASE_LIMIT_MS / 1000} s` : ''}) | ${Number.isNaN(r.order) ? 'all at once' : r.order.toFixed(2)} |`);
   }
   const overview = rows.find((r) => r.way === 'overview');
   const floors = rows.filter((r) => r.way !== 'overview');

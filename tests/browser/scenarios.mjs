@@ -777,7 +777,7 @@ export function slideshowTests(launch) {
         return found;
       });
       const index = (name) => String(names.indexOf(name));
-      // The pictures asked for from `from` on: a few (at most four), then
+      // The pictures asked for from `from` on: a few (at most six), then
       // one more for each answered, each in view and no farther from the
       // middle than any tile in view still to come but those asked for
       // with it.  The picture on screen and its neighbours are not asked
@@ -788,7 +788,7 @@ export function slideshowTests(launch) {
         await eventually(async () => assert.ok(server.asked.length > from, 'a picture asked for'), 'the pictures asked for');
         await sleep(300);
         const few = server.asked.length - from;
-        assert.ok(few <= 4, `${few} pictures asked for at once`);
+        assert.ok(few <= 6, `${few} pictures asked for at once`);
         for (let k = 0; k < answered; k++) {
           server.release(server.asked[from + k]);
           await eventually(async () => assert.equal(server.asked.length, from + k + 1 + few, 'pictures asked for'),

@@ -414,7 +414,7 @@ export function slideshowTests(launch) {
       await page.press('g');
       const tile = await eventually(async () => {
         const box = await page.evaluate(() => {
-          const img = document.querySelector('.tile img');
+          const img = document.querySelector('.tile[data-index="0"] img');
           const { x, y, width, height } = img.getBoundingClientRect();
           return img.complete ? { x, y, width, height } : null;
         });
@@ -428,7 +428,7 @@ export function slideshowTests(launch) {
         const middle = tile.y + tile.height / 2;
         assertChecks(shot, tile.x + tile.width * 0.03, tile.x + tile.width * 0.3, middle, 'the tile');
         assertColour(shot.pixel(tile.x + tile.width / 2, middle), ink, 'the artwork in the tile');
-        const cell = await page.evaluate(() => document.querySelector('.tile').getBoundingClientRect().top);
+        const cell = await page.evaluate(() => document.querySelector('.tile[data-index="0"]').getBoundingClientRect().top);
         assert.ok(tile.y - cell >= 6, `a letterbox above the picture: ${tile.y - cell}px`);
         assertColour(shot.pixel(tile.x + tile.width * 0.15, (cell + tile.y) / 2), [30, 30, 30], 'the letterbox');
       }, 'checks in the tile');

@@ -829,6 +829,9 @@ export function slideshowTests(launch) {
           const shot = await page.screenshot();
           for (const t of shown) assertColour(shot.pixel(...t.at), colour(t.index), `tile ${t.index}`);
         }, 'the tiles in view have their pictures');
+        // Closed, the overview lets go of what it still asks for, before
+        // the server goes.
+        await page.press('Escape');
       } finally {
         await server.close();
       }

@@ -881,13 +881,39 @@ var images = new Array(%0:d);
   // themselves.  Only the rows near the view are in the document, so that
   // tens of thousands of entries open at once.  An entry that is no picture
   // (a folder, a text file, a missing file) is a tile with its name.
+  //
+  // Decoding a large photo for a small tile is the work here, and browsers
+  // do it one or two at a time whatever a page asks.  So the page asks in
+  // its own order: the tiles in view from the middle out, then the rows
+  // beside them, a few at a time.  A tile that leaves the document before
+  // its turn is never asked for, and one that leaves while its picture
+  // comes in lets it go, so that it never holds up the tiles in view.
+  //
+  // Chromium decodes whole photos, one at a time, however it is asked; its
+  // decode() lets the page choose which and when, and keeps the page
+  // answering keys (drawn straight into a tile, a screen of photos can
+  // hold up the page's frames for seconds).  So there a picture is decoded
+  // first and put in its tile when it is ready.  Firefox decodes a photo at
+  // the size it is drawn, as it comes in and is painted, two at a time;
+  // asked to decode() it decodes the whole photo, nearly twice the work for
+  // a tile.  So there a picture goes into its tile when it is asked for,
+  // and the next is asked for once it has come in: the browser decodes the
+  // pictures in the order they come in.
+  var DECODES_AS_IT_PAINTS = /\bGecko\/\d/.test(navigator.userAgent);
 
   // Every tile has this height for its width; a picture of another shape
   // is letterboxed in it, never cut.
   var TILE_SHAPE = 0.75;
+  // Pictures asked for at once: one being decoded and one ready to follow;
+  // where the browser decodes as pictures come in, as many as a browser
+  // fetches from one web server at once, so that reading the files keeps
+  // up with its two decoders.
+  var TILE_REQUESTS = DECODES_AS_IT_PAINTS ? 6 : 2;
   var grid = null;     // { columns, width, height, gap, rows }
   var tiles = {};      // index -> tile element in the document
   var named = {};      // indexes known to have no picture
+  var waiting = [];    // tiles in the document whose pictures are not asked for yet
+  var inFlight = 0;    // pictures asked for and not yet in
   var selected = 0;
   var drawing = 0;
 
@@ -918,6 +944,7 @@ var images = new Array(%0:d);
     tile.className = 'tile';
     tile.setAttribute('role', 'option');
     tile.setAttribute('data-index', index);
+    tile.index = index;
     tile.title = shownName(index);
     var name = document.createElement('span');
     name.className = 'label';
@@ -925,46 +952,127 @@ var images = new Array(%0:d);
     tile.appendChild(name);
     if (named[index]) {
       tile.classList.add('named');
-    } else {
-      var clip = isClip(index);
-      var picture = document.createElement(clip ? 'video' : 'img');
-      picture.addEventListener('error', function () {
-        if (!tile.parentNode) return; // unloaded as the tile left the page
-        named[index] = true;
-        tile.classList.add('named');
+    } else if (isClip(index)) {
+      // A clip shows its first frame, which the browser reads on its own.
+      var clip = document.createElement('video');
+      clip.addEventListener('error', function () {
+        if (tile.parentNode) nameTile(tile);
       });
-      if (clip) {
-        picture.preload = 'metadata';
-        picture.muted = true;
-        var badge = document.createElement('span');
-        badge.className = 'badge';
-        badge.textContent = '\u25B6';
-        tile.appendChild(badge);
-      } else {
-        picture.alt = '';
-        picture.decoding = 'async';
-        picture.addEventListener('load', function () {
-          // The picture's box takes its shape, as a share of the tile's, so
-          // that it stays right as the tiles change size with the window.
-          var shape = picture.naturalHeight / picture.naturalWidth;
-          if (shape > 0 && shape < Infinity) {
-            if (shape > TILE_SHAPE) picture.style.width = (100 * TILE_SHAPE / shape) + '%%';
-            else picture.style.height = (100 * shape / TILE_SHAPE) + '%%';
-          }
-          picture.classList.add('drawn');
-        });
-      }
-      picture.src = pictureUrl(String(images[index]));
-      tile.insertBefore(picture, name);
+      clip.preload = 'metadata';
+      clip.muted = true;
+      clip.src = pictureUrl(String(images[index]));
+      tile.insertBefore(clip, name);
+      var badge = document.createElement('span');
+      badge.className = 'badge';
+      badge.textContent = '\u25B6';
+      tile.appendChild(badge);
+    } else {
+      waiting.push(tile);
     }
     placeTile(tile, index);
     return tile;
+  }
+
+  function nameTile(tile) {
+    named[tile.index] = true;
+    tile.classList.add('named');
+  }
+
+  // How much the tile of an index is wanted (less is sooner): those whose
+  // middle is in view first, from the middle of the view out, then the
+  // rest of the tiles in view, then the rows beside them (BESIDE).
+  var BESIDE = 1e9;
+  function tileOrder() {
+    var rowHeight = grid.height + grid.gap;
+    var top = overview.scrollTop;
+    var height = overview.clientHeight;
+    var width = overview.clientWidth;
+    return function (index) {
+      var x = grid.gap + (index %% grid.columns) * (grid.width + grid.gap) + grid.width / 2;
+      var y = grid.gap + Math.floor(index / grid.columns) * rowHeight + grid.height / 2;
+      var away = Math.sqrt((x - width / 2) * (x - width / 2) + (y - top - height / 2) * (y - top - height / 2));
+      if (y > top && y < top + height) return away;
+      return (Math.abs(y - top - height / 2) < (height + grid.height) / 2 ? BESIDE / 2 : BESIDE) + away;
+    };
+  }
+
+  // Asks for the pictures of the tiles waiting, the most wanted first,
+  // while fewer than TILE_REQUESTS are coming in.  A browser that decodes
+  // as it paints would decode the rows beside the view with those in it,
+  // and so later: there they wait until they come into view.
+  function fillTiles() {
+    waiting = waiting.filter(function (tile) { return tile.parentNode === sheet; });
+    if (inFlight >= TILE_REQUESTS || !waiting.length || overview.hidden) return;
+    var want = tileOrder();
+    waiting.sort(function (a, b) { return want(a.index) - want(b.index); });
+    while (inFlight < TILE_REQUESTS && waiting.length) {
+      if (DECODES_AS_IT_PAINTS && want(waiting[0].index) >= BESIDE) return;
+      fillTile(waiting.shift());
+    }
+  }
+
+  function fillTile(tile) {
+    var picture = new Image();
+    picture.alt = '';
+    picture.decoding = 'async';
+    picture.src = pictureUrl(String(images[tile.index]));
+    var request = tile.coming = { picture: picture, done: false };
+    inFlight++;
+    var ready;
+    if (DECODES_AS_IT_PAINTS) {
+      tile.insertBefore(picture, tile.firstChild);
+      ready = new Promise(function (resolve, reject) {
+        picture.addEventListener('load', resolve);
+        picture.addEventListener('error', reject);
+      });
+    } else {
+      ready = picture.decode();
+    }
+    ready.then(function () {
+      if (!request.done) showTilePicture(tile, picture);
+      settle(tile, request);
+    }, function () {
+      // No picture: a tile with its name.  (A picture the browser loaded
+      // but would not decode here is still put in, to be drawn as it can.)
+      if (!request.done) {
+        if (picture.naturalWidth > 0) showTilePicture(tile, picture);
+        else nameTile(tile);
+      }
+      settle(tile, request);
+    });
+  }
+
+  // A picture asked for is in, or let go as its tile left the page: the
+  // next one may be asked for (then, or once the view is drawn).
+  function settle(tile, request, later) {
+    if (request.done) return;
+    request.done = true;
+    inFlight--;
+    if (tile.coming === request) tile.coming = null;
+    if (!later) fillTiles();
+  }
+
+  function showTilePicture(tile, picture) {
+    // The picture's box takes its shape, as a share of the tile's, so that
+    // it stays right as the tiles change size with the window.
+    var shape = picture.naturalHeight / picture.naturalWidth;
+    if (shape > 0 && shape < Infinity) {
+      if (shape > TILE_SHAPE) picture.style.width = (100 * TILE_SHAPE / shape) + '%%';
+      else picture.style.height = (100 * shape / TILE_SHAPE) + '%%';
+    }
+    picture.classList.add('drawn');
+    if (picture.parentNode !== tile) tile.insertBefore(picture, tile.firstChild);
   }
 
   function dropTile(tile) {
     var picture = tile.querySelector('img, video');
     sheet.removeChild(tile);
     if (picture) unload(picture);
+    if (tile.coming) {
+      var request = tile.coming;
+      if (request.picture !== picture) unload(request.picture);
+      settle(tile, request, true);
+    }
   }
 
   // Puts the tiles of the rows in and near the view into the document and
@@ -983,12 +1091,15 @@ var images = new Array(%0:d);
         delete tiles[key];
       }
     }
-    for (var i = first; i < last; i++) {
-      if (!tiles[i]) sheet.appendChild(tiles[i] = makeTile(i));
+    // The tiles stand in the document in their order, as a screen reader
+    // reads the list.
+    for (var i = last - 1; i >= first; i--) {
+      if (!tiles[i]) sheet.insertBefore(tiles[i] = makeTile(i), tiles[i + 1] || null);
       tiles[i].classList.toggle('current', i === current);
       tiles[i].classList.toggle('selected', i === selected);
       tiles[i].setAttribute('aria-selected', i === selected);
     }
+    fillTiles();
   }
 
   overview.addEventListener('scroll', function () {

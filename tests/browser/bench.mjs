@@ -2,6 +2,7 @@
 // made by the built program (run on demand, after scripts/build.sh):
 //
 //   node tests/browser/bench.mjs [chromium|firefox] [--steps N] [--only-steps]
+//   node tests/browser/bench.mjs --overview [chromium|firefox] [--repeats N] [--ways overview,img,...]
 //
 // - first picture: from the start of navigation to the frame after the
 //   first picture is on screen, with 20,000 entries (1920 x 1280 JPEGs),
@@ -37,19 +38,28 @@
 // longest gap between two animation frames until then, how long before
 // (or after) it was on screen the title named it, and whether the spinner
 // showed.  N repetitions (3 by default), medians.
+//
+// --overview measures the overview alone, with 2,000 distinct 12-megapixel
+// photos (made once into build-page-bench/photos-12mp/ by lib/photos.mjs,
+// about 6 GB), beside the browsers' own ways of filling a screen of such
+// tiles (lib/overview-floor.mjs), read from the screen: see below.
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
+import { pathToFileURL } from 'node:url';
 import { launchChromium, launchFirefox } from './lib/browsers.mjs';
+import { floorPage } from './lib/overview-floor.mjs';
+import { makePhotos } from './lib/photos.mjs';
 import { writeBlocksPng } from './lib/png.mjs';
+import { startScreen } from './lib/screen.mjs';
 import { ROOT, Workshop } from './lib/slideshow.mjs';
 
 const args = process.argv.slice(2);
-const only = args.find((a) => !a.startsWith('--') && !/^[0-9]+$/.test(a));
-const stepsAt = args.indexOf('--steps');
-const MEMORY_STEPS = stepsAt >= 0 ? Number(args[stepsAt + 1]) : 500;
-const repeatsAt = args.indexOf('--repeats');
-const DECODE_REPEATS = repeatsAt >= 0 ? Number(args[repeatsAt + 1]) : 3;
+const VALUED = ['--steps', '--repeats', '--ways'];
+const only = args.find((a, i) => !a.startsWith('--') && !VALUED.includes(args[i - 1]));
+const valueOf = (flag, otherwise) => (args.includes(flag) ? args[args.indexOf(flag) + 1] : otherwise);
+const MEMORY_STEPS = Number(valueOf('--steps', 500));
+const DECODE_REPEATS = Number(valueOf('--repeats', 3));
 const TIMED_STEPS = 25;
 const PLAY_SECONDS = 1.5;
 const onlySteps = args.includes('--only-steps');
@@ -72,14 +82,19 @@ function paint(name, size, seed) {
 fs.mkdirSync(store, { recursive: true });
 const decoding = args.includes('--decode');
 const memoryOnly = args.includes('--memory');
-const large = decoding ? [] : Array.from({ length: 6 }, (_, i) => paint(`large${i + 1}.jpg`, '6000x4000', i + 1));
-const photos = decoding ? [] : Array.from({ length: 3 }, (_, i) => paint(`photo${i + 1}.jpg`, '1920x1280', i + 11));
-
 const workshop = new Workshop();
 const show = (files, list) => workshop.make(files.map((f) => ({ name: path.basename(f), link: f })), { list });
-const largeShow = decoding ? null : show(large, large.map((f) => path.basename(f)));
-const manyShow = decoding ? null : show(photos, Array.from({ length: 20000 }, (_, i) => path.basename(photos[i % 3])));
-const fewShow = decoding ? null : show(photos, Array.from({ length: 4 }, (_, i) => path.basename(photos[i % 3])));
+let large;
+let largeShow;
+let manyShow;
+let fewShow;
+function makeShows() {
+  large = Array.from({ length: 6 }, (_, i) => paint(`large${i + 1}.jpg`, '6000x4000', i + 1));
+  const photos = Array.from({ length: 3 }, (_, i) => paint(`photo${i + 1}.jpg`, '1920x1280', i + 11));
+  largeShow = show(large, large.map((f) => path.basename(f)));
+  manyShow = show(photos, Array.from({ length: 20000 }, (_, i) => path.basename(photos[i % 3])));
+  fewShow = show(photos, Array.from({ length: 4 }, (_, i) => path.basename(photos[i % 3])));
+}
 
 // ---- In the page: when the counter or the overview changed, the last key
 // press before that, and when the next frame after the change began (two
@@ -465,9 +480,8 @@ async function decodeFigures(launch) {
   return rows;
 }
 
-try {
-  const launches = [launchChromium, launchFirefox].filter((l) => !only || l.name.toLowerCase().includes(only));
-  const rows = [];
+async function pageFigures(launches) {
+  if (!decoding) makeShows();
   for (const launch of launches) {
     if (decoding) {
       for (const r of await decodeFigures(launch)) {
@@ -487,7 +501,6 @@ try {
       continue;
     }
     const f = await measure(launch);
-    rows.push(f);
     console.log(`${f.browser}: first picture ${ms(f.first)} (reloaded ${ms(f.reloaded)}; 4 entries ${ms(f.few)}); step p50 ${ms(f.step50)}, p90 ${ms(f.step90)}; `
       + `overview ${ms(f.overview)}; renderer memory ${mib(f.memoryBefore)} -> ${mib(f.memoryAfter)} after ${onlySteps ? 0 : MEMORY_STEPS} steps`
       + (f.memoryPressed ? ` (${mib(f.memoryPressed)} when told memory is short)` : ''));
@@ -499,6 +512,303 @@ try {
       console.log(`  memory every 100 steps: ${f.memoryAlong.map(mib).join(', ')}`);
     }
   }
+}
+
+// ---- The overview with 2,000 distinct 12-megapixel photos, beside the
+// floor pages (lib/overview-floor.mjs) in the same run, read from the
+// screen itself (lib/screen.mjs): each browser shows its window on a
+// private X screen, and a tile counts as filled once its photo is there.
+// For each way, in every round: the first screen after G, three Page Downs
+// one after the other (each waiting for its screen), and then three quick
+// Page Downs (150 ms apart), timed from the last: what was left behind must
+// not hold up the screen in view.  In each screen, 400 ms after its key,
+// ArrowLeft moves the choice, and the key's response is the time until
+// that tile's outline is on screen.  Every round of a way uses photos of
+// its own, and a browser is started afresh for every round of the ways.
+const PHOTOS = 2000;
+const WAYS = ['overview', 'img', 'all', 'cv', 'bitmap', 'decode'];
+const PAGE_DOWNS = 3;
+const QUICK_DOWNS = 3;
+const KEY_AFTER_MS = 400;
+const PHASE_LIMIT_MS = 60000;
+const ROWS_A_ROUND = 36;
+const PAGE = [17, 17, 17];
+const OUTLINE = [122, 183, 255];
+// The page, a tile without its picture and the checks under a picture.
+const NO_PHOTO = [PAGE, [30, 30, 30], [74, 74, 74], [92, 92, 92]];
+
+const near = (a, b, within) => a.every((v, i) => Math.abs(v - b[i]) <= within);
+// A pixel of a photo: neither the page, a tile or the checks, nor the
+// black or white of a page not drawn yet (the photos keep clear of both).
+const isPhoto = (p) => !NO_PHOTO.some((c) => near(p, c, 6)) && Math.max(...p) > 45 && Math.min(...p) < 250;
+
+// Whether tile t shows its photo: the grid is on screen (the page between
+// the tiles) and most of five points in the tile are the photo's.
+function filled(screen, origin, t, gap) {
+  const at = (x, y) => screen.pixel(origin.x + t.x + x, origin.y + t.y + y);
+  if (!near(at(-gap / 2, t.height / 2), PAGE, 4)) return false;
+  const points = [[0.5, 0.5], [0.25, 0.25], [0.75, 0.25], [0.25, 0.75], [0.75, 0.75]];
+  return points.filter(([u, v]) => isPhoto(at(u * t.width, v * t.height))).length >= 3;
+}
+// The chosen tile's ring, on both sides (a photo is seldom that blue twice).
+const outlined = (screen, origin, t) => [1, t.width - 1]
+  .every((x) => near(screen.pixel(origin.x + t.x + x, origin.y + t.y + t.height / 2), OUTLINE, 24));
+
+// A mark at the page's left edge (left of every tile) that takes
+// another colour with every key press, in the same frame as what the key
+// changes: until the screen shows the new colour it shows the page as it
+// was before the key, tiles that have gone included.
+const KEY_MARK = `addEventListener('keydown', () => {
+  let mark = document.getElementById('bench-mark');
+  if (!mark) {
+    mark = document.documentElement.appendChild(document.createElement('div'));
+    mark.id = 'bench-mark';
+    mark.style.cssText = 'position: fixed; left: 0; top: 10px; width: 3px; height: 6px; z-index: 2147483647; pointer-events: none;';
+  }
+  const shade = (Number(mark.dataset.shade || 0) + 1) % 4;
+  mark.dataset.shade = shade;
+  mark.style.background = ['#f00', '#0f0', '#00f', '#ff0'][shade];
+}, true);`;
+const markColour = (run) => run.screen.pixel(run.origin.x + 1, run.origin.y + 13);
+
+// The tiles whose middle is in view, where they are, and which is chosen.
+function tilesInView() {
+  const overview = document.getElementById('overview');
+  if (!overview || overview.hidden) return null;
+  const box = overview.getBoundingClientRect();
+  const bottom = box.top + overview.clientHeight;
+  const tiles = [...document.querySelectorAll('.tile')].map((tile) => {
+    const { x, y, width, height } = tile.getBoundingClientRect();
+    return { index: Number(tile.getAttribute('data-index')), x, y, width, height, selected: tile.classList.contains('selected') };
+  }).filter((t) => t.y + t.height / 2 > box.top && t.y + t.height / 2 < bottom);
+  return { tiles, middle: [box.left + overview.clientWidth / 2, box.top + overview.clientHeight / 2] };
+}
+
+// Spearman's rank correlation, ties sharing their mean rank: 1 when the
+// tiles filled strictly from the middle out, NaN when all at once.
+function rankCorrelation(a, b) {
+  const ranks = (values) => {
+    const order = values.map((v, i) => [v, i]).sort((x, y) => x[0] - y[0]);
+    const result = [];
+    for (let i = 0; i < order.length;) {
+      let j = i;
+      while (j + 1 < order.length && order[j + 1][0] === order[i][0]) j++;
+      for (let k = i; k <= j; k++) result[order[k][1]] = (i + j) / 2;
+      i = j + 1;
+    }
+    return result;
+  };
+  const [ra, rb] = [ranks(a), ranks(b)];
+  const mean = (ra.length - 1) / 2;
+  let top = 0;
+  let qa = 0;
+  let qb = 0;
+  for (let i = 0; i < ra.length; i++) {
+    top += (ra[i] - mean) * (rb[i] - mean);
+    qa += (ra[i] - mean) ** 2;
+    qb += (rb[i] - mean) ** 2;
+  }
+  return top / Math.sqrt(qa * qb);
+}
+
+// One screen: `presses` presses of `key`, then the screen read until every
+// tile in view has its photo and the key pressed meanwhile has answered.
+async function fillPhase(run, page, key, presses = 1) {
+  let start = 0;
+  let before = null;
+  for (let i = 0; i < presses; i++) {
+    if (i) await pause(150);
+    before = markColour(run);
+    start = performance.now();
+    await page.press(key);
+  }
+  let view = null;
+  for (let tries = 0; !view?.tiles.length; tries++) {
+    if (tries === 100) throw new Error(`no tiles in view after ${key}`);
+    if (tries) await pause(20);
+    view = await page.evaluate(tilesInView);
+  }
+  const chosen = view.tiles.find((t) => t.selected);
+  const target = chosen && view.tiles.find((t) => t.index === chosen.index - 1);
+  const times = new Map();
+  let keyAt = null;
+  let answer = null;
+  let pressing = null;
+  for (;;) {
+    if (keyAt === null && target && performance.now() - start >= KEY_AFTER_MS) {
+      keyAt = performance.now();
+      pressing = page.press('ArrowLeft');
+    }
+    const at = performance.now() - start;
+    const shown = !near(markColour(run), before, 40);
+    for (const t of view.tiles) if (shown && !times.has(t.index) && filled(run.screen, run.origin, t, run.grid.gap)) times.set(t.index, at);
+    if (keyAt !== null && answer === null && outlined(run.screen, run.origin, target)) answer = performance.now() - keyAt;
+    if ((times.size === view.tiles.length && (answer !== null || !target)) || at > PHASE_LIMIT_MS) break;
+    await pause(keyAt !== null && answer === null ? 4 : 20);
+  }
+  await pressing;
+  const distance = (t) => Math.hypot(t.x + t.width / 2 - view.middle[0], t.y + t.height / 2 - view.middle[1]);
+  return {
+    fill: times.size === view.tiles.length ? Math.max(...times.values()) : NaN,
+    tiles: view.tiles.length,
+    key: answer ?? NaN,
+    order: rankCorrelation(view.tiles.map(distance), view.tiles.map((t) => times.get(t.index) ?? Infinity)),
+  };
+}
+
+// One way, once, starting from photo `start`.
+async function overviewRound(run, way, start) {
+  const page = way === 'overview'
+    ? await run.browser.open(`${run.show.url}#${start + 1}`, { scripts: [KEY_MARK] })
+    : await run.browser.open(`${run.floor}?${new URLSearchParams({ way, selected: start, ...run.grid })}`, { scripts: [KEY_MARK] });
+  try {
+    if (way === 'overview') {
+      for (let i = 0; await page.evaluate(() => document.getElementById('counter').textContent) !== `${start + 1} / ${PHOTOS}`; i++) {
+        if (i === 600) throw new Error(`photo ${start + 1} did not come`);
+        await pause(50);
+      }
+    }
+    await pause(1500);
+    const first = await fillPhase(run, page, 'g');
+    const downs = [];
+    for (let i = 0; i < PAGE_DOWNS; i++) downs.push(await fillPhase(run, page, 'PageDown'));
+    const quick = await fillPhase(run, page, 'PageDown', QUICK_DOWNS);
+    if (page.problems.length) console.error(`${way}: ${page.problems.slice(0, 3).join('; ')}`);
+    return { first, downs, quick };
+  } finally {
+    await page.close();
+  }
+}
+
+// Where the page's top left corner is on the screen: a green square at
+// (100, 100) on a page of another colour, found (the browser's own bars
+// may cast a shadow over the page's top edge).
+async function pageOrigin(browser, screen, dir) {
+  fs.writeFileSync(path.join(dir, 'mark.html'), '<!DOCTYPE html><title>mark</title><body style="margin: 0; background: #f0f">'
+    + '<div style="position: fixed; left: 100px; top: 100px; width: 20px; height: 20px; background: #0f0"></div>');
+  const page = await browser.open(pathToFileURL(path.join(dir, 'mark.html')).href);
+  try {
+    for (let tries = 0; tries < 100; tries++, await pause(50)) {
+      const shot = screen.grab();
+      for (let y = 0; y < shot.height; y++) {
+        for (let x = 0; x < shot.width; x++) {
+          if (near(shot.pixel(x, y), [0, 255, 0], 8) && near(shot.pixel(x - 1, y), [255, 0, 255], 8)
+              && near(shot.pixel(x, y - 1), [255, 0, 255], 8)) return { x: x - 100, y: y - 100 };
+        }
+      }
+    }
+    throw new Error('the page is not on the screen');
+  } finally {
+    await page.close();
+  }
+}
+
+// The overview's grid in this browser, for the floor pages.
+async function overviewGrid(browser, show) {
+  const page = await browser.open(`${show.url}#1`);
+  try {
+    for (let i = 0; !(await page.evaluate(() => /^1 \//.test(document.getElementById('counter').textContent))); i++) {
+      if (i === 600) throw new Error('the slideshow did not start');
+      await pause(50);
+    }
+    await page.press('g');
+    return await page.evaluate(() => {
+      const overview = document.getElementById('overview');
+      const tiles = [...document.querySelectorAll('.tile')];
+      const first = tiles.find((t) => t.getAttribute('data-index') === '0');
+      return {
+        columns: tiles.filter((t) => t.style.top === first.style.top).length,
+        width: parseFloat(first.style.width),
+        height: parseFloat(first.style.height),
+        gap: parseFloat(first.style.left),
+        view: overview.clientHeight,
+      };
+    });
+  } finally {
+    await page.close();
+  }
+}
+
+const median = (values) => percentile(values.filter((v) => !Number.isNaN(v)), 50) ?? NaN;
+const seconds = (v) => (Number.isNaN(v) ? 'not filled' : `${(v / 1000).toFixed(2)} s`);
+
+async function overviewFigures(launches) {
+  const repeats = Number(valueOf('--repeats', 3));
+  const ways = valueOf('--ways', WAYS.join(',')).split(',');
+  const dir = path.join(store, 'photos-12mp');
+  const names = await makePhotos(dir, PHOTOS);
+  const photoShow = workshop.make(names.map((name) => ({ name, link: path.join(dir, name) })), { list: names });
+  fs.writeFileSync(path.join(photoShow.dir, 'floor.html'), floorPage(names));
+  const screen = await startScreen(1960, 900);
+  try {
+    for (const launch of launches) {
+      const name = launch === launchChromium ? 'chromium' : 'firefox';
+      const results = Object.fromEntries(ways.map((way) => [way, []]));
+      let grid = null;
+      for (let r = 0; r < repeats; r++) {
+        const browser = await launch(path.join(workshop.base, `overview-${name}-${r}`), { display: screen.display });
+        try {
+          const run = { browser, screen, show: photoShow, floor: pathToFileURL(path.join(photoShow.dir, 'floor.html')).href };
+          run.origin = await pageOrigin(browser, screen, photoShow.dir);
+          run.grid = grid ||= await overviewGrid(browser, photoShow);
+          // Each way in turn, the order turning with the rounds, each on
+          // photos of its own, from the same column.
+          for (let k = 0; k < ways.length; k++) {
+            const way = ways[(k + r) % ways.length];
+            const row = 10 + ((ways.indexOf(way) + r) % ways.length) * ROWS_A_ROUND;
+            const result = await overviewRound(run, way, row * grid.columns + Math.floor(grid.columns / 2) - 1);
+            results[way].push(result);
+            console.error(`${name} round ${r + 1} ${way}: first ${seconds(result.first.fill)}, `
+              + `Page Downs ${result.downs.map((d) => seconds(d.fill)).join(' / ')}, quick ${seconds(result.quick.fill)}, `
+              + `keys ${[result.first, ...result.downs, result.quick].map((p) => ms(p.key)).join(' ')}, order ${result.first.order.toFixed(2)}`);
+          }
+        } finally {
+          await browser.close().catch(() => {});
+        }
+      }
+      printOverview(name, ways, results, grid);
+    }
+  } finally {
+    screen.close();
+  }
+}
+
+function printOverview(browser, ways, results, grid) {
+  const row = (way) => {
+    const all = results[way];
+    const phases = [all.map((r) => r.first), ...Array.from({ length: PAGE_DOWNS }, (_, i) => all.map((r) => r.downs[i])), all.map((r) => r.quick)];
+    const keys = all.flatMap((r) => [r.first, ...r.downs, r.quick].map((p) => p.key));
+    return {
+      way,
+      fills: phases.map((p) => median(p.map((x) => x.fill))),
+      key: median(keys),
+      keyMax: Math.max(...keys.filter((k) => !Number.isNaN(k))),
+      unanswered: keys.filter((k) => Number.isNaN(k)).length,
+      order: median(all.map((r) => r.first.order)),
+      tiles: all[0].first.tiles,
+    };
+  };
+  const rows = ways.map(row);
+  console.log(`${browser}: ${rows[0].tiles} tiles in view (${grid.columns} columns of ${grid.width.toFixed(0)} x ${grid.height} px), `
+    + `medians of ${results[ways[0]].length} rounds`);
+  console.log('| way | first screen | Page Down 1 / 2 / 3 | after 3 quick Page Downs | key, median (slowest) | order from the middle |');
+  for (const r of rows) {
+    console.log(`| ${r.way} | ${seconds(r.fills[0])} | ${r.fills.slice(1, -1).map(seconds).join(' / ')} | ${seconds(r.fills.at(-1))} `
+      + `| ${ms(r.key)} (${ms(r.keyMax)}${r.unanswered ? `; ${r.unanswered} not seen in ${PHASE_LIMIT_MS / 1000} s` : ''}) | ${Number.isNaN(r.order) ? 'all at once' : r.order.toFixed(2)} |`);
+  }
+  const overview = rows.find((r) => r.way === 'overview');
+  const floors = rows.filter((r) => r.way !== 'overview');
+  if (overview && floors.length) {
+    const ratios = overview.fills.map((v, i) => v / Math.min(...floors.map((f) => f.fills[i])));
+    console.log(`overview / fastest floor: first ${ratios[0].toFixed(2)}, Page Downs ${ratios.slice(1, -1).map((v) => v.toFixed(2)).join(' / ')}, `
+      + `quick ${ratios.at(-1).toFixed(2)}`);
+  }
+}
+
+try {
+  const launches = [launchChromium, launchFirefox].filter((l) => !only || l.name.toLowerCase().includes(only));
+  if (args.includes('--overview')) await overviewFigures(launches);
+  else await pageFigures(launches);
 } finally {
   workshop.cleanup();
 }

@@ -10,6 +10,8 @@ import { animatedGif } from './lib/gif.mjs';
 import { colour, cp932Bytes, Workshop } from './lib/slideshow.mjs';
 
 const BACKGROUND = [17, 17, 17];
+// The marks of the chosen and the current tile in the overview.
+const MARK = [122, 183, 255];
 // The buttons' names for screen readers; the test browsers prefer Japanese.
 const LABEL = {
   prev: '\u524D\u3078',
@@ -415,7 +417,7 @@ export function slideshowTests(launch) {
       // box is read each time: it is placed once the picture has come in.)
       await eventually(async () => {
         const tile = await page.evaluate(() => {
-          const img = document.querySelector('.tile img');
+          const img = document.querySelector('.tile[data-index="0"] img');
           const { x, y, width, height } = img.getBoundingClientRect();
           return img.complete ? { x, y, width, height } : null;
         });
@@ -424,7 +426,7 @@ export function slideshowTests(launch) {
         const middle = tile.y + tile.height / 2;
         assertChecks(shot, tile.x + tile.width * 0.03, tile.x + tile.width * 0.3, middle, 'the tile');
         assertColour(shot.pixel(tile.x + tile.width / 2, middle), ink, 'the artwork in the tile');
-        const cell = await page.evaluate(() => document.querySelector('.tile').getBoundingClientRect().top);
+        const cell = await page.evaluate(() => document.querySelector('.tile[data-index="0"]').getBoundingClientRect().top);
         assert.ok(tile.y - cell >= 6, `a letterbox above the picture: ${tile.y - cell}px`);
         assertColour(shot.pixel(tile.x + tile.width * 0.15, (cell + tile.y) / 2), [30, 30, 30], 'the letterbox');
       }, 'checks in the tile');
@@ -692,6 +694,11 @@ export function slideshowTests(launch) {
         assert.equal(all[3].text, 'notes.txt');
         const shot = await page.screenshot();
         for (const [i, c] of [[0, 0], [1, 1], [5, 2], [6, 3]]) assertColour(shot.pixel(...centre(all[i].box)), colour(c), `tile ${i}`);
+        // The chosen (and current) tile's marks over its picture, which
+        // fills it: the ring at its sides, the line at its foot.
+        const { x, y, width, height } = all[1].box;
+        for (const [at, what] of [[[x + 1, y + height / 2], 'left'], [[x + width - 1, y + height / 2], 'right'],
+          [[x + width / 2, y + height - 1], 'foot']]) assertColour(shot.pixel(...at), MARK, `the mark at the ${what}`);
         return all;
       }, 'the tiles');
       assert.equal((await readState(page)).overview, true);
@@ -752,6 +759,83 @@ export function slideshowTests(launch) {
         assertColour(shot.pixel(tx - tall.width / 4, ty), TILE, 'left of the portrait');
         assertColour(shot.pixel(tx + tall.width / 4, ty), TILE, 'right of the portrait');
       }, 'whole pictures in the tiles');
+    });
+
+    it('asks for the tiles in view from the middle out, a few at a time, and lets go of those that leave', async () => {
+      const names = Array.from({ length: 120 }, (_, i) => `t${String(i).padStart(3, '0')}.png`);
+      const own = workshop.make(pictures(names));
+      const server = await serve(own.dir);
+      // The tiles whose middle is in view, by index: how far from the middle.
+      const inView = () => page.evaluate(() => {
+        const box = document.getElementById('overview').getBoundingClientRect();
+        const [mx, my] = [box.left + box.width / 2, box.top + box.height / 2];
+        const found = {};
+        for (const tile of document.querySelectorAll('.tile')) {
+          const r = tile.getBoundingClientRect();
+          const [x, y] = [r.x + r.width / 2, r.y + r.height / 2];
+          if (y > box.top && y < box.bottom) found[tile.getAttribute('data-index')] = Math.hypot(x - mx, y - my);
+        }
+        return found;
+      });
+      const index = (name) => String(names.indexOf(name));
+      // The pictures asked for from `from` on: a few (at most six), then
+      // one more for each answered, each in view and no farther from the
+      // middle than any tile in view still to come but those asked for
+      // with it.  The picture on screen and its neighbours are not asked
+      // for again.
+      const expectFromMiddle = async (from, answered) => {
+        const view = await inView();
+        for (const had of ['59', '60', '61']) delete view[had];
+        await eventually(async () => assert.ok(server.asked.length > from, 'a picture asked for'), 'the pictures asked for');
+        await sleep(300);
+        const few = server.asked.length - from;
+        assert.ok(few <= 6, `${few} pictures asked for at once`);
+        for (let k = 0; k < answered; k++) {
+          server.release(server.asked[from + k]);
+          await eventually(async () => assert.equal(server.asked.length, from + k + 1 + few, 'pictures asked for'),
+            'one more picture for one answered');
+        }
+        await sleep(300);
+        assert.equal(server.asked.length, from + answered + few, 'one more picture for each answered');
+        const order = server.asked.slice(from).map(index);
+        for (const [k, i] of order.entries()) {
+          assert.ok(i in view, `tile ${i} is not in view`);
+          const later = Object.keys(view).filter((j) => !order.slice(0, k + few).includes(j));
+          for (const j of later) assert.ok(view[i] <= view[j] + 1, `tile ${i} before the nearer tile ${j} (${order})`);
+        }
+      };
+      try {
+        await open({ ...own, url: server.url }, '#61');
+        await expectPicture(page, own, 60);
+        await sleep(500); // the neighbours, fetched in advance
+        server.hold((name) => name.endsWith('.png'));
+        await page.press('g');
+        await expectFromMiddle(0, 10);
+        // Some are held when the view moves away: the tiles of the new view
+        // are asked for at once, while those stay held, and the browser
+        // lets them go.
+        const left = server.asked.slice(10);
+        const before = server.asked.length;
+        await page.press('End');
+        await expectFromMiddle(before, 4);
+        await eventually(async () => assert.deepEqual(left.filter((name) => !server.givenUp.has(name)), []),
+          'the pictures of tiles gone are let go');
+        server.hold(null);
+        for (const name of [...server.asked]) server.release(name);
+        const shown = await page.evaluate(() => [...document.querySelectorAll('.tile')].slice(-6).map((t) => {
+          const { x, y, width, height } = t.getBoundingClientRect();
+          return { index: Number(t.getAttribute('data-index')), at: [x + width / 2, y + height / 2] };
+        }));
+        await eventually(async () => {
+          const shot = await page.screenshot();
+          for (const t of shown) assertColour(shot.pixel(...t.at), colour(t.index), `tile ${t.index}`);
+        }, 'the tiles in view have their pictures');
+        // Closed, the overview lets go of what it still asks for, before
+        // the server goes.
+        await page.press('Escape');
+      } finally {
+        await server.close();
+      }
     });
 
     it('opens at once on 20,000 entries, with only the rows in view in the page', async () => {

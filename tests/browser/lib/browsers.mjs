@@ -71,11 +71,15 @@ function touchFrames(fingers, steps) {
     fingers.map(([from, to]) => [0, 1].map((k) => from[k] + (steps ? ((to[k] - from[k]) * i) / steps : 0))));
 }
 
-export async function launchChromium(profile) {
+// `display`: a window on that X display instead of headless (the
+// overview's figures read what is on screen from the display itself),
+// at the top left and just large enough for the page and the browser's bars.
+export async function launchChromium(profile, { display } = {}) {
   const launch = (dir, deviceScaleFactor) => chromium.launchPersistentContext(dir, {
     executablePath: process.env.SKIVORA_CHROMIUM || '/usr/bin/chromium',
-    headless: true,
-    args: CHROMIUM_FLAGS,
+    headless: !display,
+    ...(display && { env: { ...process.env, DISPLAY: display } }),
+    args: display ? [...CHROMIUM_FLAGS, '--window-position=0,0', '--window-size=970,800'] : CHROMIUM_FLAGS,
     viewport: VIEWPORT,
     deviceScaleFactor,
     hasTouch: true,
@@ -152,12 +156,13 @@ export async function launchChromium(profile) {
 // Firefox over WebDriver BiDi cannot emulate a media feature per page: a
 // reader who asks for less motion is a second browser, started when first
 // needed, with that preference.
-function startFirefox(profile, prefs = {}) {
+function startFirefox(profile, prefs = {}, display = null) {
   fs.mkdirSync(profile, { recursive: true });
   return puppeteer.launch({
     browser: 'firefox',
     executablePath: process.env.SKIVORA_FIREFOX || '/usr/bin/firefox-esr',
-    headless: true,
+    headless: !display,
+    ...(display && { env: { ...process.env, DISPLAY: display }, args: ['-width', '970', '-height', '800'] }),
     userDataDir: profile,
     defaultViewport: VIEWPORT,
     extraPrefsFirefox: {
@@ -169,8 +174,8 @@ function startFirefox(profile, prefs = {}) {
   });
 }
 
-export async function launchFirefox(profile) {
-  const browser = await startFirefox(profile);
+export async function launchFirefox(profile, { display } = {}) {
+  const browser = await startFirefox(profile, {}, display);
   let calm = null;
   return {
     name: 'firefox',

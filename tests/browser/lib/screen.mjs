@@ -21,6 +21,12 @@ export async function startScreen(width, height) {
     });
     server.on('exit', (code) => reject(new Error(`Xvfb ended (${code})`)));
   });
+  // Not left behind when the script ends early.
+  const end = () => {
+    server.kill();
+    fs.rmSync(dir, { recursive: true, force: true });
+  };
+  process.on('exit', end);
   const file = fs.openSync(path.join(dir, 'Xvfb_screen0'), 'r');
   // The file is an XWD dump: a header, a colour map, then the pixels as
   // blue, green, red and a spare byte (this server's byte order).
@@ -56,9 +62,9 @@ export async function startScreen(width, height) {
       };
     },
     close() {
+      process.off('exit', end);
       fs.closeSync(file);
-      server.kill();
-      fs.rmSync(dir, { recursive: true, force: true });
+      end();
     },
   };
 }

@@ -175,18 +175,27 @@ var images = new Array(%0:d);
     return CLIP.test(String(images[index]));
   }
 
-  // The bar names a picture: the one on screen, or the tile chosen in the
-  // overview; so does the title, unless `barOnly` (`titleOnly`: the title
-  // alone).
-  function label(index, barOnly, titleOnly) {
+  // The bar and the title name a picture: the one on screen, or the tile
+  // chosen in the overview.  (A picture going on screen is named on the bar
+  // at once and in the title once it is drawn.)
+  function position(index) {
+    return (index + 1) + ' / ' + count;
+  }
+
+  function labelBar(index) {
     var name = shownName(index);
-    var position = (index + 1) + ' / ' + count;
-    if (!titleOnly) {
-      nameBox.textContent = name;
-      nameBox.title = name;
-      counter.textContent = position;
-    }
-    if (!barOnly) document.title = name + ' (' + position + ')';
+    nameBox.textContent = name;
+    nameBox.title = name;
+    counter.textContent = position(index);
+  }
+
+  function labelTitle(index) {
+    document.title = shownName(index) + ' (' + position(index) + ')';
+  }
+
+  function label(index) {
+    labelBar(index);
+    labelTitle(index);
   }
 
   // ---- Loading.  A picture goes on screen, with its name and position,
@@ -315,8 +324,9 @@ var images = new Array(%0:d);
   function present(item) {
     clearTimeout(spinnerTimer);
     clearTimeout(prefetchTimer);
+    var large = item.ok && item.element.large;
     // A large picture: the spinner goes up first, over the picture before.
-    if (item.ok && item.element.large && !item.spun) {
+    if (large && !item.spun) {
       item.spun = true;
       spinner.hidden = false;
       whenDrawn(function () {
@@ -368,13 +378,13 @@ var images = new Array(%0:d);
       view = next;
     }
     current = item.index;
-    if (!(item.ok && item.element.large)) onScreen = current;
+    if (!large) onScreen = current;
     zoom = null;
     layout();
     problem.hidden = item.ok;
     if (!item.ok) problem.textContent = text.cannotShow + shownName(current);
     // (While the overview is open, the bar names the tile chosen there.)
-    if (overview.hidden) label(current, true);
+    if (overview.hidden) labelBar(current);
     else draw();
     if (view && view.tagName === 'VIDEO') playClip(view);
     var around = neighbours(current);
@@ -393,7 +403,7 @@ var images = new Array(%0:d);
       onScreen = current;
       item.spun = false;
       rememberPlace(current);
-      if (overview.hidden) label(current, false, true);
+      if (overview.hidden) labelTitle(current);
       if (playing) schedule();
     });
   }

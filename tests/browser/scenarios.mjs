@@ -239,9 +239,9 @@ export function slideshowTests(launch) {
   afterEach(async () => {
     const problems = page ? page.problems : [];
     // A neighbour fetched in advance may report a missing file after the
-    // test's last look.
-    if (page?.missingExpected) expectMissingFiles();
+    // test's last look, even while the page closes: filter once it is shut.
     await page?.close();
+    if (page?.missingExpected) expectMissingFiles();
     page = null;
     assert.deepEqual(problems, [], 'the page had problems');
   });
@@ -249,8 +249,11 @@ export function slideshowTests(launch) {
   async function open(target, query = '', options = {}) {
     if (page) {
       // A second page in one test: the first one's problems count too.
-      assert.deepEqual(page.problems, [], 'the page had problems');
-      await page.close();
+      const first = page;
+      page = null;
+      await first.close();
+      if (first.missingExpected) expectMissingFiles(first);
+      assert.deepEqual(first.problems, [], 'the page had problems');
     }
     page = await browser.open(target.url + query, options);
     return page;
@@ -258,10 +261,10 @@ export function slideshowTests(launch) {
 
   // Drops the browser's own report of files the test left out on purpose,
   // now and until the page closes.
-  function expectMissingFiles() {
-    page.missingExpected = true;
-    page.problems.splice(0, Infinity,
-      ...page.problems.filter((p) => !/Failed to load resource: net::ERR_FILE_NOT_FOUND/.test(p)));
+  function expectMissingFiles(target = page) {
+    target.missingExpected = true;
+    target.problems.splice(0, Infinity,
+      ...target.problems.filter((p) => !/Failed to load resource: net::ERR_FILE_NOT_FOUND/.test(p)));
   }
 
   describe('turning pages', () => {

@@ -50,6 +50,12 @@ template <typename Error>
 // The reason to give for a file that is there but no regular file.
 int NotRegularReason(const struct stat& st) { return S_ISDIR(st.st_mode) ? EISDIR : 0; }
 
+// Owns a reader of a folder's entries: closes it when it goes.
+struct FolderReaderCloser {
+  void operator()(DIR* reader) const { closedir(reader); }
+};
+using FolderReader = std::unique_ptr<DIR, FolderReaderCloser>;
+
 // The folder part of a POSIX path, with its "/" ("" for a bare name).
 std::string FolderOf(const std::string& path) { return path.substr(0, path.rfind('/') + 1); }
 
@@ -263,7 +269,7 @@ void RemoveLeftOvers(int folder, std::string_view output_name, bool read_folder)
   }
   const int fd = openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;  // a folder that may not be read keeps them
-  const std::unique_ptr<DIR, int (*)(DIR*)> entries(fdopendir(fd), closedir);
+  const FolderReader entries(fdopendir(fd));
   if (!entries) {
     close(fd);
     return;
@@ -699,21 +705,20 @@ class TDirectorySearch::Listing {
  public:
   explicit Listing(std::string_view directory) {
     const std::string path(directory.empty() ? "." : directory);
-    DIR* const folder = opendir(path.c_str());
+    const FolderReader folder(opendir(path.c_str()));
     if (!folder) return;  // nothing matches in a folder that cannot be read
     // A folder's size is about what its names take or more, so the names
     // are read without their string growing (and copied) on the way.
     struct stat st;
-    if (fstat(dirfd(folder), &st) == 0 && st.st_size > 0) {
+    if (fstat(dirfd(folder.get()), &st) == 0 && st.st_size > 0) {
       names_.reserve(std::min(static_cast<size_t>(st.st_size), size_t{64} << 20));
     }
     Add(".");
     Add("..");
-    while (const dirent* entry = readdir(folder)) {
+    while (const dirent* entry = readdir(folder.get())) {
       const std::string_view name = entry->d_name;
       if (name != "." && name != "..") Add(name);
     }
-    closedir(folder);
     // Half as many slots again as names keeps the runs of taken slots short.
     table_.assign(std::bit_ceil(count_ + count_ / 2), 0);
     const size_t mask = table_.size() - 1;

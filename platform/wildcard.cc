@@ -23,7 +23,7 @@ bool SameChar(std::string_view a, std::string_view b, bool fold_case) {
 }  // namespace
 
 bool HasWildcards(std::string_view pattern) {
-  return pattern.find('*') != std::string_view::npos || pattern.find('?') != std::string_view::npos;
+  return pattern.find_first_of("*?") != std::string_view::npos;
 }
 
 bool MatchWildcard(std::string_view pattern, std::string_view name, const LeadBytes& lead,

@@ -1120,19 +1120,11 @@ export function slideshowTests(launch) {
       await fullscreen(true);
 
       // While the mouse rests, the bar fades and leaves the picture whole.
-      const barLine = async () => {
-        const { stage } = await readState(page);
-        const bar = await page.evaluate(() => {
-          const box = document.getElementById('bar').getBoundingClientRect();
-          return box.y + box.height / 2;
-        });
-        return page.colourAt(stage.x + stage.width / 2, bar);
-      };
-      await eventually(async () => assertColour(await barLine(), show.pictures[0].colour, 'bar gone'),
+      await eventually(async () => assertColour(await barColour(page), show.pictures[0].colour, 'bar gone'),
         'the bar fades', 8000);
       await page.move(100, 100);
       await eventually(async () => {
-        const seen = await barLine();
+        const seen = await barColour(page);
         assert.ok(seen.some((v, i) => Math.abs(v - show.pictures[0].colour[i]) > 40), `bar back: ${seen}`);
       }, 'the bar comes back');
     });

@@ -236,25 +236,23 @@ export function slideshowTests(launch) {
     await browser?.close();
     workshop.cleanup();
   });
-  afterEach(async () => {
-    const problems = page ? page.problems : [];
-    // A neighbour fetched in advance may report a missing file after the
-    // test's last look, even while the page closes: filter once it is shut.
-    await page?.close();
-    if (page?.missingExpected) expectMissingFiles();
+  afterEach(() => closePage());
+
+  // Closes the test's page; it must have had no problems.  A neighbour
+  // fetched in advance may report a missing file after the test's last
+  // look, even while the page closes: filter once it is shut.
+  async function closePage() {
+    if (!page) return;
+    const closing = page;
     page = null;
-    assert.deepEqual(problems, [], 'the page had problems');
-  });
+    await closing.close();
+    if (closing.missingExpected) expectMissingFiles(closing);
+    assert.deepEqual(closing.problems, [], 'the page had problems');
+  }
 
   async function open(target, query = '', options = {}) {
-    if (page) {
-      // A second page in one test: the first one's problems count too.
-      const first = page;
-      page = null;
-      await first.close();
-      if (first.missingExpected) expectMissingFiles(first);
-      assert.deepEqual(first.problems, [], 'the page had problems');
-    }
+    // A second page in one test: the first one's problems count too.
+    await closePage();
     page = await browser.open(target.url + query, options);
     return page;
   }

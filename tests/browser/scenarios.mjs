@@ -10,8 +10,11 @@ import { animatedGif } from './lib/gif.mjs';
 import { colour, cp932Bytes, Workshop } from './lib/slideshow.mjs';
 
 const BACKGROUND = [17, 17, 17];
-// The marks of the chosen and the current tile in the overview.
-const MARK = [122, 183, 255];
+// The page's blue: the progress line while playing, and the marks of the
+// chosen and the current tile in the overview.
+const BLUE = [122, 183, 255];
+// An overview tile around a letterboxed picture.
+const TILE = [30, 30, 30];
 // The buttons' names for screen readers; the test browsers prefer Japanese.
 const LABEL = {
   prev: '\u524D\u3078',
@@ -157,8 +160,7 @@ async function barColour(page) {
   return page.colourAt(stage.x + stage.width / 2, bar);
 }
 
-// The colour of the progress line, and the interval as the page shows it.
-const PROGRESS = [122, 183, 255];
+// The interval as the page shows it.
 const INTERVAL_SHOWN = (seconds) => `\u8868\u793A\u9593\u9694 ${seconds} \u79D2`;
 
 // Stands in for the Screen Wake Lock API and notes what the page asks of
@@ -429,7 +431,7 @@ export function slideshowTests(launch) {
         assertColour(shot.pixel(tile.x + tile.width / 2, middle), ink, 'the artwork in the tile');
         const cell = await page.evaluate(() => document.querySelector('.tile[data-index="0"]').getBoundingClientRect().top);
         assert.ok(tile.y - cell >= 6, `a letterbox above the picture: ${tile.y - cell}px`);
-        assertColour(shot.pixel(tile.x + tile.width * 0.15, (cell + tile.y) / 2), [30, 30, 30], 'the letterbox');
+        assertColour(shot.pixel(tile.x + tile.width * 0.15, (cell + tile.y) / 2), TILE, 'the letterbox');
       }, 'checks in the tile');
     });
 
@@ -699,7 +701,7 @@ export function slideshowTests(launch) {
         // fills it: the ring at its sides, the line at its foot.
         const { x, y, width, height } = all[1].box;
         for (const [at, what] of [[[x + 1, y + height / 2], 'left'], [[x + width - 1, y + height / 2], 'right'],
-          [[x + width / 2, y + height - 1], 'foot']]) assertColour(shot.pixel(...at), MARK, `the mark at the ${what}`);
+          [[x + width / 2, y + height - 1], 'foot']]) assertColour(shot.pixel(...at), BLUE, `the mark at the ${what}`);
         return all;
       }, 'the tiles');
       assert.equal((await readState(page)).overview, true);
@@ -742,7 +744,6 @@ export function slideshowTests(launch) {
       const [pano, tall] = boxes;
       assertNear(tall.width, pano.width, 'tiles of one width', 0.5);
       assertNear(tall.height, pano.height, 'tiles of one height', 0.5);
-      const TILE = [30, 30, 30];
       await eventually(async () => {
         const shot = await page.screenshot();
         const [px, py] = centre(pano);
@@ -998,7 +999,7 @@ export function slideshowTests(launch) {
         'the bar goes', 8000);
       assert.equal(await page.evaluate(() => getComputedStyle(document.getElementById('stage')).cursor), 'none');
       assert.equal((await readState(page)).fullscreen, false);
-      assertColour(await page.colourAt(stage.x + 2, stage.y + stage.height - 1), PROGRESS, 'the progress line');
+      assertColour(await page.colourAt(stage.x + 2, stage.y + stage.height - 1), BLUE, 'the progress line');
       await page.move(200, 200);
       await eventually(async () => {
         const seen = await barColour(page);

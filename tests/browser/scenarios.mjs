@@ -50,6 +50,9 @@ function pictures(names, size) {
   return names.map((name, i) => ({ name, colour: colour(i), size }));
 }
 
+// 3 x 3 colour blocks: a picture whose parts can be told apart, zoomed in.
+const BLOCKS = [[0, 1, 2], [3, 4, 5], [6, 7, 8]].map((row) => row.map(colour));
+
 async function eventually(check, what, timeout = 5000) {
   const end = Date.now() + timeout;
   for (;;) {
@@ -485,13 +488,12 @@ export function slideshowTests(launch) {
     });
 
     it('zooms and pans with the mouse, the wheel and the keys, and turns no page while zoomed', async () => {
-      // 3 x 3 colour blocks, larger than the window.
-      const blocks = [[0, 1, 2], [3, 4, 5], [6, 7, 8]].map((row) => row.map(colour));
+      // Larger than the window.
       const own = workshop.make([
-        { name: 'map.png', size: [1600, 1000], blocks, colour: blocks[0][0] },
+        { name: 'map.png', size: [1600, 1000], blocks: BLOCKS, colour: BLOCKS[0][0] },
         { name: 'plain.png', colour: colour(9) },
       ]);
-      own.pictures[0].colour = blocks[1][1]; // what the centre shows
+      own.pictures[0].colour = BLOCKS[1][1]; // what the centre shows
       await open(own);
       const { stage, picture: fitted } = await expectPicture(page, own, 0);
       const fit = fitted.width / 1600;
@@ -508,7 +510,7 @@ export function slideshowTests(launch) {
       }, 'double-click zooms to actual size');
       under(picture, p).forEach((v, i) => assertNear(v, under(fitted, p)[i], 'point under the pointer'));
       const [u, v] = under(picture, p);
-      assertColour(await page.colourAt(...p), blocks[Math.floor((v * 3) / 1000)][Math.floor((u * 3) / 1600)], 'zoomed');
+      assertColour(await page.colourAt(...p), BLOCKS[Math.floor((v * 3) / 1000)][Math.floor((u * 3) / 1600)], 'zoomed');
 
       await page.drag([stage.x + 500, stage.y + 300], [stage.x + 300, stage.y + 200]);
       const panned = (await readState(page)).picture;
@@ -544,9 +546,8 @@ export function slideshowTests(launch) {
     it('shows the actual size as one picture pixel per device pixel, also fitting no larger', async () => {
       // A screen with two device pixels to a page pixel; the screenshots
       // are in device pixels.
-      const blocks = [[0, 1, 2], [3, 4, 5], [6, 7, 8]].map((row) => row.map(colour));
       const own = workshop.make([
-        { name: 'large.png', size: [2400, 1600], blocks, colour: blocks[1][1] },
+        { name: 'large.png', size: [2400, 1600], blocks: BLOCKS, colour: BLOCKS[1][1] },
         { name: 'small.png', size: [300, 200], colour: colour(9) },
       ]);
       await open(own, '', { deviceScaleFactor: 2 });
@@ -566,7 +567,7 @@ export function slideshowTests(launch) {
       const middle = centre(stage).map((v) => v * 2);
       await page.dblclick(...centre(stage));
       await eventually(async () => {
-        const [across, down] = runs(await page.screenshot(), middle, blocks[1][1]);
+        const [across, down] = runs(await page.screenshot(), middle, BLOCKS[1][1]);
         assertNear(across, 800, 'the middle block across, in device pixels');
         assertNear(down, 1600 / 3, 'the middle block down, in device pixels');
       }, 'actual size');
@@ -611,9 +612,8 @@ export function slideshowTests(launch) {
     });
 
     it('moves a zoomed picture by a tenth of the view with the arrows, up to its edges', async () => {
-      const blocks = [[0, 1, 2], [3, 4, 5], [6, 7, 8]].map((row) => row.map(colour));
       const own = workshop.make([
-        { name: 'large.png', size: [2400, 1500], blocks, colour: blocks[1][1] },
+        { name: 'large.png', size: [2400, 1500], blocks: BLOCKS, colour: BLOCKS[1][1] },
         { name: 'plain.png', colour: colour(9) },
       ]);
       await open(own);
@@ -633,8 +633,8 @@ export function slideshowTests(launch) {
         const y = stage.y + stage.height / 2;
         const row = Math.floor((y - picture.y) / 500);
         const shot = await page.screenshot();
-        assertColour(shot.pixel(x - 3, y), blocks[row][column], `${what}: left of the edge`);
-        assertColour(shot.pixel(x + 3, y), blocks[row][column + 1], `${what}: right of the edge`);
+        assertColour(shot.pixel(x - 3, y), BLOCKS[row][column], `${what}: left of the edge`);
+        assertColour(shot.pixel(x + 3, y), BLOCKS[row][column + 1], `${what}: right of the edge`);
       };
       await page.press('ArrowLeft');
       let moved = await where();
@@ -648,7 +648,7 @@ export function slideshowTests(launch) {
       moved = await where();
       assert.deepEqual([moved.x, moved.y], [stage.x, stage.y], 'stopped by the top left corner');
       await assertEdge(800, 0, 'at the left edge');
-      assertColour(await page.colourAt(stage.x + 2, stage.y + 2), blocks[0][0], 'the top left corner');
+      assertColour(await page.colourAt(stage.x + 2, stage.y + 2), BLOCKS[0][0], 'the top left corner');
       for (let i = 0; i < 20; i++) await page.press('ArrowRight');
       moved = await where();
       assertNear(moved.x + moved.width, stage.x + stage.width, 'stopped by the right edge', 0.5);

@@ -139,6 +139,7 @@ function percentile(values, p) {
   return sorted[Math.min(sorted.length - 1, Math.ceil((p / 100) * sorted.length) - 1)];
 }
 const ms = (v) => `${v.toFixed(0)} ms`;
+const browserName = (launch) => (launch === launchChromium ? 'chromium' : 'firefox');
 
 // ---- Renderer memory: the proportional set size of the browser's page
 // processes, found below the process that holds the profile.
@@ -485,7 +486,7 @@ async function pageFigures(launches) {
   for (const launch of launches) {
     if (decoding) {
       for (const r of await decodeFigures(launch)) {
-        console.log(`${launch.name === 'launchChromium' ? 'chromium' : 'firefox'}, ${r.what}: on screen after ${ms(r.drawn)}, `
+        console.log(`${browserName(launch)}, ${r.what}: on screen after ${ms(r.drawn)}, `
           + `longest frame gap ${ms(r.gap)}`
           + (r.what.startsWith('slideshow') ? `, title ${r.early >= 0 ? `${ms(r.early)} before` : `${ms(-r.early)} after`} it was on screen, spinner in ${r.spinner} of ${r.runs}` : ''));
         if (args.includes('--samples')) console.log(`  ${JSON.stringify(r.all)}`);
@@ -494,7 +495,7 @@ async function pageFigures(launches) {
     }
     if (memoryOnly) {
       for (const [what, r] of Object.entries(await memoryFigures(launch))) {
-        console.log(`${launch.name === 'launchChromium' ? 'chromium' : 'firefox'}, ${what}: page memory ${mib(r.before)} -> `
+        console.log(`${browserName(launch)}, ${what}: page memory ${mib(r.before)} -> `
           + `${mib(r.after)} after ${MEMORY_STEPS} steps` + (r.pressed ? ` (${mib(r.pressed)} when told memory is short)` : ''));
         if (args.includes('--samples')) console.log(`  every 100 steps: ${r.along.map(mib).join(', ')}`);
       }
@@ -742,7 +743,7 @@ async function overviewFigures(launches) {
   const screen = await startScreen(1960, 900);
   try {
     for (const launch of launches) {
-      const name = launch === launchChromium ? 'chromium' : 'firefox';
+      const name = browserName(launch);
       const results = Object.fromEntries(ways.map((way) => [way, []]));
       let grid = null;
       for (let r = 0; r < repeats; r++) {

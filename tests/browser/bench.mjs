@@ -140,6 +140,8 @@ function percentile(values, p) {
 }
 const ms = (v) => `${v.toFixed(0)} ms`;
 const browserName = (launch) => (launch === launchChromium ? 'chromium' : 'firefox');
+// Whether colour a is within `within` of colour b in each channel.
+const near = (a, b, within) => a.every((v, i) => Math.abs(v - b[i]) <= within);
 
 // ---- Renderer memory: the proportional set size of the browser's page
 // processes, found below the process that holds the profile.
@@ -435,7 +437,7 @@ async function decodeFigures(launch) {
           const [x, y] = await inPage(() => [innerWidth * 0.75, innerHeight * 0.75]);
           for (;;) {
             const seen = await page.colourAt(x, y);
-            if (seen.every((v, k) => Math.abs(v - LAST_BLOCK[k]) <= 24)) break;
+            if (near(seen, LAST_BLOCK, 24)) break;
             await pause(100);
           }
           await inPage(() => { window.frameLog.painted = performance.now(); });
@@ -467,7 +469,7 @@ async function decodeFigures(launch) {
           return [x + width / 2 + side / 4, y + height / 2 + side / 4];
         }, c.box);
         const seen = await page.colourAt(x, y);
-        if (!seen.every((v, k) => Math.abs(v - LAST_BLOCK[k]) <= 24)) throw new Error(`${c.what}: ${seen} on screen`);
+        if (!near(seen, LAST_BLOCK, 24)) throw new Error(`${c.what}: ${seen} on screen`);
         runs.push({ drawn: log.drawnAt - from, gap, early: log.named ? log.drawnAt - log.named : NaN, spinner: log.spinner });
         await page.close();
       }
@@ -538,7 +540,6 @@ const OUTLINE = [122, 183, 255];
 // The page, a tile without its picture and the checks under a picture.
 const NO_PHOTO = [PAGE, [30, 30, 30], [74, 74, 74], [92, 92, 92]];
 
-const near = (a, b, within) => a.every((v, i) => Math.abs(v - b[i]) <= within);
 // A pixel of a photo: neither the page, a tile or the checks, nor the
 // black or white of a page not drawn yet (the photos keep clear of both).
 const isPhoto = (p) => !NO_PHOTO.some((c) => near(p, c, 6)) && Math.max(...p) > 45 && Math.min(...p) < 250;

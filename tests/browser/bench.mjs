@@ -59,7 +59,8 @@ const VALUED = ['--steps', '--repeats', '--ways'];
 const only = args.find((a, i) => !a.startsWith('--') && !VALUED.includes(args[i - 1]));
 const valueOf = (flag, otherwise) => (args.includes(flag) ? args[args.indexOf(flag) + 1] : otherwise);
 const MEMORY_STEPS = Number(valueOf('--steps', 500));
-const DECODE_REPEATS = Number(valueOf('--repeats', 3));
+// --decode and --overview: how many times each is measured.
+const ASKED_REPEATS = Number(valueOf('--repeats', 3));
 const TIMED_STEPS = 25;
 const PLAY_SECONDS = 1.5;
 const onlySteps = args.includes('--only-steps');
@@ -411,7 +412,7 @@ async function decodeFigures(launch) {
   try {
     for (const c of cases) {
       const runs = [];
-      for (let i = 0; i < DECODE_REPEATS; i++) {
+      for (let i = 0; i < ASKED_REPEATS; i++) {
         if (process.env.DEBUG) console.error(`${c.what} ${i + 1}`);
         const page = await browser.open(c.url, { scripts: [FRAMES] });
         const inPage = async (fn, arg) => {
@@ -735,7 +736,6 @@ const median = (values) => percentile(values.filter((v) => !Number.isNaN(v)), 50
 const seconds = (v) => (Number.isNaN(v) ? 'not filled' : `${(v / 1000).toFixed(2)} s`);
 
 async function overviewFigures(launches) {
-  const repeats = Number(valueOf('--repeats', 3));
   const ways = valueOf('--ways', WAYS.join(',')).split(',');
   const dir = path.join(store, 'photos-12mp');
   const names = await makePhotos(dir, PHOTOS);
@@ -747,7 +747,7 @@ async function overviewFigures(launches) {
       const name = browserName(launch);
       const results = Object.fromEntries(ways.map((way) => [way, []]));
       let grid = null;
-      for (let r = 0; r < repeats; r++) {
+      for (let r = 0; r < ASKED_REPEATS; r++) {
         const browser = await launch(path.join(workshop.base, `overview-${name}-${r}`), { display: screen.display });
         try {
           const run = { browser, screen, show: photoShow, floor: pathToFileURL(path.join(photoShow.dir, 'floor.html')).href };

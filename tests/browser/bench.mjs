@@ -59,7 +59,8 @@ const VALUED = ['--steps', '--repeats', '--ways'];
 const only = args.find((a, i) => !a.startsWith('--') && !VALUED.includes(args[i - 1]));
 const valueOf = (flag, otherwise) => (args.includes(flag) ? args[args.indexOf(flag) + 1] : otherwise);
 const MEMORY_STEPS = Number(valueOf('--steps', 500));
-const DECODE_REPEATS = Number(valueOf('--repeats', 3));
+// --decode and --overview: how many times each is measured.
+const ASKED_REPEATS = Number(valueOf('--repeats', 3));
 const TIMED_STEPS = 25;
 const PLAY_SECONDS = 1.5;
 const onlySteps = args.includes('--only-steps');
@@ -139,6 +140,9 @@ function percentile(values, p) {
   return sorted[Math.min(sorted.length - 1, Math.ceil((p / 100) * sorted.length) - 1)];
 }
 const ms = (v) => `${v.toFixed(0)} ms`;
+const browserName = (launch) => (launch === launchChromium ? 'chromium' : 'firefox');
+// Whether colour a is within `within` of colour b in each channel.
+const near = (a, b, within) => a.every((v, i) => Math.abs(v - b[i]) <= within);
 
 // ---- Renderer memory: the proportional set size of the browser's page
 // processes, found below the process that holds the profile.
@@ -408,7 +412,7 @@ async function decodeFigures(launch) {
   try {
     for (const c of cases) {
       const runs = [];
-      for (let i = 0; i < DECODE_REPEATS; i++) {
+      for (let i = 0; i < ASKED_REPEATS; i++) {
         if (process.env.DEBUG) console.error(`${c.what} ${i + 1}`);
         const page = await browser.open(c.url, { scripts: [FRAMES] });
         const inPage = async (fn, arg) => {
@@ -434,7 +438,7 @@ async function decodeFigures(launch) {
           const [x, y] = await inPage(() => [innerWidth * 0.75, innerHeight * 0.75]);
           for (;;) {
             const seen = await page.colourAt(x, y);
-            if (seen.every((v, k) => Math.abs(v - LAST_BLOCK[k]) <= 24)) break;
+            if (near(seen, LAST_BLOCK, 24)) break;
             await pause(100);
           }
           await inPage(() => { window.frameLog.painted = performance.now(); });
@@ -466,7 +470,7 @@ async function decodeFigures(launch) {
           return [x + width / 2 + side / 4, y + height / 2 + side / 4];
         }, c.box);
         const seen = await page.colourAt(x, y);
-        if (!seen.every((v, k) => Math.abs(v - LAST_BLOCK[k]) <= 24)) throw new Error(`${c.what}: ${seen} on screen`);
+        if (!near(seen, LAST_BLOCK, 24)) throw new Error(`${c.what}: ${seen} on screen`);
         runs.push({ drawn: log.drawnAt - from, gap, early: log.named ? log.drawnAt - log.named : NaN, spinner: log.spinner });
         await page.close();
       }
@@ -485,7 +489,7 @@ async function pageFigures(launches) {
   for (const launch of launches) {
     if (decoding) {
       for (const r of await decodeFigures(launch)) {
-        console.log(`${launch.name === 'launchChromium' ? 'chromium' : 'firefox'}, ${r.what}: on screen after ${ms(r.drawn)}, `
+        console.log(`${browserName(launch)}, ${r.what}: on screen after ${ms(r.drawn)}, `
           + `longest frame gap ${ms(r.gap)}`
           + (r.what.startsWith('slideshow') ? `, title ${r.early >= 0 ? `${ms(r.early)} before` : `${ms(-r.early)} after`} it was on screen, spinner in ${r.spinner} of ${r.runs}` : ''));
         if (args.includes('--samples')) console.log(`  ${JSON.stringify(r.all)}`);
@@ -494,7 +498,7 @@ async function pageFigures(launches) {
     }
     if (memoryOnly) {
       for (const [what, r] of Object.entries(await memoryFigures(launch))) {
-        console.log(`${launch.name === 'launchChromium' ? 'chromium' : 'firefox'}, ${what}: page memory ${mib(r.before)} -> `
+        console.log(`${browserName(launch)}, ${what}: page memory ${mib(r.before)} -> `
           + `${mib(r.after)} after ${MEMORY_STEPS} steps` + (r.pressed ? ` (${mib(r.pressed)} when told memory is short)` : ''));
         if (args.includes('--samples')) console.log(`  every 100 steps: ${r.along.map(mib).join(', ')}`);
       }
@@ -537,7 +541,6 @@ const OUTLINE = [122, 183, 255];
 // The page, a tile without its picture and the checks under a picture.
 const NO_PHOTO = [PAGE, [30, 30, 30], [74, 74, 74], [92, 92, 92]];
 
-const near = (a, b, within) => a.every((v, i) => Math.abs(v - b[i]) <= within);
 // A pixel of a photo: neither the page, a tile or the checks, nor the
 // black or white of a page not drawn yet (the photos keep clear of both).
 const isPhoto = (p) => !NO_PHOTO.some((c) => near(p, c, 6)) && Math.max(...p) > 45 && Math.min(...p) < 250;
@@ -733,7 +736,6 @@ const median = (values) => percentile(values.filter((v) => !Number.isNaN(v)), 50
 const seconds = (v) => (Number.isNaN(v) ? 'not filled' : `${(v / 1000).toFixed(2)} s`);
 
 async function overviewFigures(launches) {
-  const repeats = Number(valueOf('--repeats', 3));
   const ways = valueOf('--ways', WAYS.join(',')).split(',');
   const dir = path.join(store, 'photos-12mp');
   const names = await makePhotos(dir, PHOTOS);
@@ -742,10 +744,10 @@ async function overviewFigures(launches) {
   const screen = await startScreen(1960, 900);
   try {
     for (const launch of launches) {
-      const name = launch === launchChromium ? 'chromium' : 'firefox';
+      const name = browserName(launch);
       const results = Object.fromEntries(ways.map((way) => [way, []]));
       let grid = null;
-      for (let r = 0; r < repeats; r++) {
+      for (let r = 0; r < ASKED_REPEATS; r++) {
         const browser = await launch(path.join(workshop.base, `overview-${name}-${r}`), { display: screen.display });
         try {
           const run = { browser, screen, show: photoShow, floor: pathToFileURL(path.join(photoShow.dir, 'floor.html')).href };

@@ -10,8 +10,11 @@ import { animatedGif } from './lib/gif.mjs';
 import { colour, cp932Bytes, Workshop } from './lib/slideshow.mjs';
 
 const BACKGROUND = [17, 17, 17];
-// The marks of the chosen and the current tile in the overview.
-const MARK = [122, 183, 255];
+// The page's blue: the progress line while playing, and the marks of the
+// chosen and the current tile in the overview.
+const BLUE = [122, 183, 255];
+// An overview tile around a letterboxed picture.
+const TILE = [30, 30, 30];
 // The buttons' names for screen readers; the test browsers prefer Japanese.
 const LABEL = {
   prev: '\u524D\u3078',
@@ -46,6 +49,9 @@ const asTitle = (text) => text.replace(/[\t\n\f\r ]+/g, ' ').trim();
 function pictures(names, size) {
   return names.map((name, i) => ({ name, colour: colour(i), size }));
 }
+
+// 3 x 3 colour blocks: a picture whose parts can be told apart, zoomed in.
+const BLOCKS = [[0, 1, 2], [3, 4, 5], [6, 7, 8]].map((row) => row.map(colour));
 
 async function eventually(check, what, timeout = 5000) {
   const end = Date.now() + timeout;
@@ -157,8 +163,7 @@ async function barColour(page) {
   return page.colourAt(stage.x + stage.width / 2, bar);
 }
 
-// The colour of the progress line, and the interval as the page shows it.
-const PROGRESS = [122, 183, 255];
+// The interval as the page shows it.
 const INTERVAL_SHOWN = (seconds) => `\u8868\u793A\u9593\u9694 ${seconds} \u79D2`;
 
 // Stands in for the Screen Wake Lock API and notes what the page asks of
@@ -236,25 +241,23 @@ export function slideshowTests(launch) {
     await browser?.close();
     workshop.cleanup();
   });
-  afterEach(async () => {
-    const problems = page ? page.problems : [];
-    // A neighbour fetched in advance may report a missing file after the
-    // test's last look, even while the page closes: filter once it is shut.
-    await page?.close();
-    if (page?.missingExpected) expectMissingFiles();
+  afterEach(() => closePage());
+
+  // Closes the test's page; it must have had no problems.  A neighbour
+  // fetched in advance may report a missing file after the test's last
+  // look, even while the page closes: filter once it is shut.
+  async function closePage() {
+    if (!page) return;
+    const closing = page;
     page = null;
-    assert.deepEqual(problems, [], 'the page had problems');
-  });
+    await closing.close();
+    if (closing.missingExpected) expectMissingFiles(closing);
+    assert.deepEqual(closing.problems, [], 'the page had problems');
+  }
 
   async function open(target, query = '', options = {}) {
-    if (page) {
-      // A second page in one test: the first one's problems count too.
-      const first = page;
-      page = null;
-      await first.close();
-      if (first.missingExpected) expectMissingFiles(first);
-      assert.deepEqual(first.problems, [], 'the page had problems');
-    }
+    // A second page in one test: the first one's problems count too.
+    await closePage();
     page = await browser.open(target.url + query, options);
     return page;
   }
@@ -431,7 +434,7 @@ export function slideshowTests(launch) {
         assertColour(shot.pixel(tile.x + tile.width / 2, middle), ink, 'the artwork in the tile');
         const cell = await page.evaluate(() => document.querySelector('.tile[data-index="0"]').getBoundingClientRect().top);
         assert.ok(tile.y - cell >= 6, `a letterbox above the picture: ${tile.y - cell}px`);
-        assertColour(shot.pixel(tile.x + tile.width * 0.15, (cell + tile.y) / 2), [30, 30, 30], 'the letterbox');
+        assertColour(shot.pixel(tile.x + tile.width * 0.15, (cell + tile.y) / 2), TILE, 'the letterbox');
       }, 'checks in the tile');
     });
 
@@ -485,13 +488,12 @@ export function slideshowTests(launch) {
     });
 
     it('zooms and pans with the mouse, the wheel and the keys, and turns no page while zoomed', async () => {
-      // 3 x 3 colour blocks, larger than the window.
-      const blocks = [[0, 1, 2], [3, 4, 5], [6, 7, 8]].map((row) => row.map(colour));
+      // Larger than the window.
       const own = workshop.make([
-        { name: 'map.png', size: [1600, 1000], blocks, colour: blocks[0][0] },
+        { name: 'map.png', size: [1600, 1000], blocks: BLOCKS, colour: BLOCKS[0][0] },
         { name: 'plain.png', colour: colour(9) },
       ]);
-      own.pictures[0].colour = blocks[1][1]; // what the centre shows
+      own.pictures[0].colour = BLOCKS[1][1]; // what the centre shows
       await open(own);
       const { stage, picture: fitted } = await expectPicture(page, own, 0);
       const fit = fitted.width / 1600;
@@ -508,7 +510,7 @@ export function slideshowTests(launch) {
       }, 'double-click zooms to actual size');
       under(picture, p).forEach((v, i) => assertNear(v, under(fitted, p)[i], 'point under the pointer'));
       const [u, v] = under(picture, p);
-      assertColour(await page.colourAt(...p), blocks[Math.floor((v * 3) / 1000)][Math.floor((u * 3) / 1600)], 'zoomed');
+      assertColour(await page.colourAt(...p), BLOCKS[Math.floor((v * 3) / 1000)][Math.floor((u * 3) / 1600)], 'zoomed');
 
       await page.drag([stage.x + 500, stage.y + 300], [stage.x + 300, stage.y + 200]);
       const panned = (await readState(page)).picture;
@@ -544,9 +546,8 @@ export function slideshowTests(launch) {
     it('shows the actual size as one picture pixel per device pixel, also fitting no larger', async () => {
       // A screen with two device pixels to a page pixel; the screenshots
       // are in device pixels.
-      const blocks = [[0, 1, 2], [3, 4, 5], [6, 7, 8]].map((row) => row.map(colour));
       const own = workshop.make([
-        { name: 'large.png', size: [2400, 1600], blocks, colour: blocks[1][1] },
+        { name: 'large.png', size: [2400, 1600], blocks: BLOCKS, colour: BLOCKS[1][1] },
         { name: 'small.png', size: [300, 200], colour: colour(9) },
       ]);
       await open(own, '', { deviceScaleFactor: 2 });
@@ -566,7 +567,7 @@ export function slideshowTests(launch) {
       const middle = centre(stage).map((v) => v * 2);
       await page.dblclick(...centre(stage));
       await eventually(async () => {
-        const [across, down] = runs(await page.screenshot(), middle, blocks[1][1]);
+        const [across, down] = runs(await page.screenshot(), middle, BLOCKS[1][1]);
         assertNear(across, 800, 'the middle block across, in device pixels');
         assertNear(down, 1600 / 3, 'the middle block down, in device pixels');
       }, 'actual size');
@@ -611,9 +612,8 @@ export function slideshowTests(launch) {
     });
 
     it('moves a zoomed picture by a tenth of the view with the arrows, up to its edges', async () => {
-      const blocks = [[0, 1, 2], [3, 4, 5], [6, 7, 8]].map((row) => row.map(colour));
       const own = workshop.make([
-        { name: 'large.png', size: [2400, 1500], blocks, colour: blocks[1][1] },
+        { name: 'large.png', size: [2400, 1500], blocks: BLOCKS, colour: BLOCKS[1][1] },
         { name: 'plain.png', colour: colour(9) },
       ]);
       await open(own);
@@ -633,8 +633,8 @@ export function slideshowTests(launch) {
         const y = stage.y + stage.height / 2;
         const row = Math.floor((y - picture.y) / 500);
         const shot = await page.screenshot();
-        assertColour(shot.pixel(x - 3, y), blocks[row][column], `${what}: left of the edge`);
-        assertColour(shot.pixel(x + 3, y), blocks[row][column + 1], `${what}: right of the edge`);
+        assertColour(shot.pixel(x - 3, y), BLOCKS[row][column], `${what}: left of the edge`);
+        assertColour(shot.pixel(x + 3, y), BLOCKS[row][column + 1], `${what}: right of the edge`);
       };
       await page.press('ArrowLeft');
       let moved = await where();
@@ -648,7 +648,7 @@ export function slideshowTests(launch) {
       moved = await where();
       assert.deepEqual([moved.x, moved.y], [stage.x, stage.y], 'stopped by the top left corner');
       await assertEdge(800, 0, 'at the left edge');
-      assertColour(await page.colourAt(stage.x + 2, stage.y + 2), blocks[0][0], 'the top left corner');
+      assertColour(await page.colourAt(stage.x + 2, stage.y + 2), BLOCKS[0][0], 'the top left corner');
       for (let i = 0; i < 20; i++) await page.press('ArrowRight');
       moved = await where();
       assertNear(moved.x + moved.width, stage.x + stage.width, 'stopped by the right edge', 0.5);
@@ -701,7 +701,7 @@ export function slideshowTests(launch) {
         // fills it: the ring at its sides, the line at its foot.
         const { x, y, width, height } = all[1].box;
         for (const [at, what] of [[[x + 1, y + height / 2], 'left'], [[x + width - 1, y + height / 2], 'right'],
-          [[x + width / 2, y + height - 1], 'foot']]) assertColour(shot.pixel(...at), MARK, `the mark at the ${what}`);
+          [[x + width / 2, y + height - 1], 'foot']]) assertColour(shot.pixel(...at), BLUE, `the mark at the ${what}`);
         return all;
       }, 'the tiles');
       assert.equal((await readState(page)).overview, true);
@@ -744,7 +744,6 @@ export function slideshowTests(launch) {
       const [pano, tall] = boxes;
       assertNear(tall.width, pano.width, 'tiles of one width', 0.5);
       assertNear(tall.height, pano.height, 'tiles of one height', 0.5);
-      const TILE = [30, 30, 30];
       await eventually(async () => {
         const shot = await page.screenshot();
         const [px, py] = centre(pano);
@@ -1000,7 +999,7 @@ export function slideshowTests(launch) {
         'the bar goes', 8000);
       assert.equal(await page.evaluate(() => getComputedStyle(document.getElementById('stage')).cursor), 'none');
       assert.equal((await readState(page)).fullscreen, false);
-      assertColour(await page.colourAt(stage.x + 2, stage.y + stage.height - 1), PROGRESS, 'the progress line');
+      assertColour(await page.colourAt(stage.x + 2, stage.y + stage.height - 1), BLUE, 'the progress line');
       await page.move(200, 200);
       await eventually(async () => {
         const seen = await barColour(page);
@@ -1120,19 +1119,11 @@ export function slideshowTests(launch) {
       await fullscreen(true);
 
       // While the mouse rests, the bar fades and leaves the picture whole.
-      const barLine = async () => {
-        const { stage } = await readState(page);
-        const bar = await page.evaluate(() => {
-          const box = document.getElementById('bar').getBoundingClientRect();
-          return box.y + box.height / 2;
-        });
-        return page.colourAt(stage.x + stage.width / 2, bar);
-      };
-      await eventually(async () => assertColour(await barLine(), show.pictures[0].colour, 'bar gone'),
+      await eventually(async () => assertColour(await barColour(page), show.pictures[0].colour, 'bar gone'),
         'the bar fades', 8000);
       await page.move(100, 100);
       await eventually(async () => {
-        const seen = await barLine();
+        const seen = await barColour(page);
         assert.ok(seen.some((v, i) => Math.abs(v - show.pictures[0].colour[i]) > 40), `bar back: ${seen}`);
       }, 'the bar comes back');
     });

@@ -15,6 +15,3 @@ expect_match() {  # description text extended-regex [absent]
   if grep -qE "$3" <<<"$2"; then found=yes; else found=no; fi
   expect "$1" "$found" "$([ "${4:-}" = absent ] && echo no || echo yes)"
 }
-
-# The ids of the visible windows titled "Skivora", waiting up to 10 s for
-# `count` of them (default 1).

@@ -313,14 +313,7 @@ TEST_F(ProgramTest, HostileNamesCannotBreakTheScript) {
 // pairs only with a second byte of 0x40 or above, so no name ends the string
 // early or leaves it open, read as UTF-8 (the pages' charset) or Shift_JIS.
 TEST_F(ProgramTest, ShiftJisLocaleNamesCannotBreakTheScript) {
-  const std::string locales = dir_ / "locales";
-  std::filesystem::create_directory(locales);
-  const ProgramResult made =
-      testing::RunProgram({"/usr/bin/localedef", "--no-warnings=ascii", "-f", "SHIFT_JIS", "-i",
-                           "ja_JP", locales + "/ja_JP.SJIS"},
-                          "/", {"PATH=/usr/bin:/bin"});
-  ASSERT_EQ(made.exit_code, 0) << made.err;
-
+  // ja_JP.SJIS as scripts/deps.d/locale.sh makes it.
   const std::vector<std::string> names = {"\x81\";alert(1);x=\".jpg", "\x81\\", "\x81\n.jpg",
                                           "\x95\x5C\x82\xA0.jpg", "\x95\x5C\";alert(2);x=\""};
   std::vector<std::string> args;
@@ -329,8 +322,8 @@ TEST_F(ProgramTest, ShiftJisLocaleNamesCannotBreakTheScript) {
     args.push_back(dir_ / "pics/" + name);
   }
   args.insert(args.begin(), dir_ / "bin/skivora-copy");
-  const ProgramResult r = testing::RunProgram(
-      args, "/", {"LOCPATH=" + locales, "LC_ALL=ja_JP.SJIS", "PATH=/usr/bin:/bin"});
+  const ProgramResult r =
+      testing::RunProgram(args, "/", {"LC_ALL=ja_JP.SJIS", "PATH=/usr/bin:/bin"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(Images(dir_ / "pics/"),
             "\\x81\\\";alert(1);x=\\\".jpg|\\x81\\\\|\\x81\\x0A.jpg|\x95\x5C\x82\xA0.jpg|"

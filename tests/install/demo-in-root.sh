@@ -21,7 +21,11 @@ cleanup() {
   return 0
 }
 trap cleanup EXIT
-in_root() { unshare --mount --propagation private -- "$here/enter-root.sh" "$work/root" "$@"; }
+# With no display, whatever the caller has: enter-root.sh would pass one in.
+in_root() {
+  env -u DISPLAY -u WAYLAND_DISPLAY \
+    unshare --mount --propagation private -- "$here/enter-root.sh" "$work/root" "$@"
+}
 
 work=$(mktemp -d "$store/demo.XXXXXX")
 mkdir "$work/root"

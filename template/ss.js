@@ -293,6 +293,10 @@ var images = new Array(%0:d);
     if (index === wanted && index !== current && entries[index]) return;
     fadeWanted = !!fading;
     wanted = index;
+    // Autoplay's clock waits for the picture asked for, which may be slow to
+    // come: running on, it would step past it.  It starts again once that
+    // picture is drawn.
+    schedule();
     var item = entry(wanted);
     keep([wanted, current].concat(neighbours(current)));
     clearTimeout(spinnerTimer);

@@ -1029,6 +1029,26 @@ export function slideshowTests(launch) {
       }
     });
 
+    it('shows a picture asked for while playing, however slow, before playing on', async () => {
+      // The last picture is slow; a step by hand goes there while the first
+      // one's time runs.
+      const own = workshop.make(pictures(['a.png', 'b.png', 'c.png', 'd.png', 'far.png']));
+      const server = await serve(own.dir, { 'far.png': 3000 });
+      try {
+        await open({ ...own, url: server.url }, '?play&interval=1.5');
+        await expectPicture(page, own, 0);
+        await logCounter(page);
+        await page.press('End');
+        await expectPicture(page, own, 4);
+        await expectPicture(page, own, 0);
+        const seen = await stays(page);
+        assert.deepEqual(seen.slice(0, 2).map((s) => s.counter), ['5 / 5', '1 / 5'], 'the picture asked for, then on');
+        assert.ok(seen[0].ms >= 1400, `the slow picture stayed ${seen[0].ms} ms`);
+      } finally {
+        await server.close();
+      }
+    });
+
     it('plays video clips in place, and the slideshow waits for a clip to end', async () => {
       const blank = await browser.open('about:blank');
       const clip = await recordClip(blank, 1.5, colour(1));

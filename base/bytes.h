@@ -9,7 +9,6 @@
 
 #include <bitset>
 #include <cstdint>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -71,6 +70,17 @@ inline char FoldAscii(char c) {
   return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
+// The 32-bit FNV-1a hash of `bytes`; with `fold_ascii`, of the bytes with
+// their ASCII letters folded, so that names differing only in the letter case
+// of those hash alike.  Temporary files' names hold it: it must not change.
+inline uint32_t Fnv1a(std::string_view bytes, bool fold_ascii = false) {
+  uint32_t hash = 2166136261u;
+  for (const char c : bytes) {
+    hash = (hash ^ static_cast<unsigned char>(fold_ascii ? FoldAscii(c) : c)) * 16777619u;
+  }
+  return hash;
+}
+
 // Index of the byte just after the last separator that is not the second byte
 // of a double-byte character (0 when there is none).  The directory part is
 // the bytes before it, the name part the bytes from it on.
@@ -87,12 +97,8 @@ size_t Utf8SequenceLength(std::string_view text, size_t i);
 // start with `lead` (text.size() for an empty text).
 size_t LastCharStart(std::string_view text, const LeadBytes& lead);
 
-// The ordered list of paths of one generation, as its owner keeps it.
+// The file list: the ordered paths of one generation, duplicates allowed.
 using TStringList = std::vector<std::string>;
-
-// The same list as the functions that take one read it: views of strings
-// held elsewhere, so the command line's own are never copied.
-using PathList = std::span<const std::string_view>;
 
 }  // namespace skivora
 

@@ -38,8 +38,8 @@ TEST(PathSplit, LinuxRules) {
   EXPECT_EQ(NamePart("/pics/", linux_rules), "");
 }
 
-// The last separator is found a word at a time from the end: wherever it
-// lies in a word, and whatever separators come before it.
+// The last separator is found wherever it lies, whatever separators come
+// before it.
 TEST(PathSplit, LastSeparatorAtEveryPlace) {
   const PathRules linux_rules{LeadBytes(), "/", '/'};
   for (size_t size = 0; size <= 20; ++size) {

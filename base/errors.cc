@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "base/messages.h"
+#include "base/message_texts.h"
 
 namespace skivora {
 

@@ -1,5 +1,5 @@
 // The program's error classes.  Every failure is one of these, carrying one
-// message text (base/messages.h), and for a failure of the system its reason;
+// message text (base/message_texts.h), and for a failure of the system its reason;
 // the application's error display is the one place that reports them.
 #ifndef SKIVORA_BASE_ERRORS_H_
 #define SKIVORA_BASE_ERRORS_H_

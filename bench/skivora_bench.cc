@@ -108,13 +108,12 @@ void BM_MakeSlideShow100k(benchmark::State& state) {
   TStringList paths;
   for (int i = 0; i < 100000; ++i)
     paths.push_back(dir / ("IMG_" + std::to_string(100000 + i) + ".jpg"));
-  const std::vector<std::string_view> files(paths.begin(), paths.end());
 
   size_t peak = 0;
   for (auto _ : state) {
     g_heap_peak = g_heap_now.load();
     const size_t base = g_heap_now;
-    MakeSlideShow(files, dir / "template/", rules, SystemDisk());
+    MakeSlideShow(paths, dir / "template/", rules, SystemDisk());
     peak = std::max(peak, g_heap_peak - base);
   }
   const size_t output = std::filesystem::file_size(dir / "ss.js") +

@@ -23,7 +23,7 @@ int main(int argc, char** argv) {
   using namespace skivora;
   if (argc < 2) return 1;
   const std::string first = argv[1];
-  const std::string folder = first.substr(0, first.rfind('/') + 1);
+  const std::string folder(DirectoryPart(first, SystemPathRules()));
   size_t argument_bytes = 0;
   if (SKIVORA_FLOOR_STAGE >= 3) {
     for (int i = 1; i < argc; ++i) argument_bytes += std::strlen(argv[i]);
@@ -38,22 +38,22 @@ int main(int argc, char** argv) {
   if (SKIVORA_FLOOR_STAGE < 2) return 0;
 
   const std::string program = ProgramFilePath();
-  const std::string templates = program.substr(0, program.rfind('/') + 1) + "template/";
+  const std::string templates =
+      std::string(DirectoryPart(program, SystemPathRules())) + "template/";
   static char chunk[32 * 1024];
   std::memset(chunk, 'x', sizeof chunk);
   for (const char* name : {"frame.html", "ss.js", "nav.html"}) {
-    TFileStream in = TFileStream::OpenRead(templates + name);
-    std::string text(static_cast<size_t>(in.Size()), '\0');
-    if (in.Read(text.data(), text.size()) != text.size()) return 1;
-    TFileStream out = TFileStream::CreateReplacing(folder + name);
-    if (out.Write(text.data(), text.size()) != text.size()) return 1;
+    const std::string text = SystemDisk().ReadFile(templates + name, SIZE_MAX);
+    const std::unique_ptr<OutputFile> out = SystemDisk().CreateOutput(folder + name);
+    out->Write(text);
     // An image line takes about 34 bytes.
     for (size_t left = std::strcmp(name, "ss.js") == 0 ? 34 * size_t(argc - 1) : 0; left > 0;) {
       const size_t n = std::min(left, sizeof chunk);
-      if (out.Write(chunk, n) != n) return 1;
+      out->Write(std::string_view(chunk, n));
       left -= n;
     }
-    out.Commit();
+    OutputFile* const one[] = {out.get()};
+    SystemDisk().CommitAll(one);
   }
   return argument_bytes == 1;
 }

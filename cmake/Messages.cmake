@@ -14,7 +14,7 @@ find_program(SKIVORA_MSGFMT msgfmt REQUIRED)
 # The sources that hold the texts: the English error table and the Linux
 # shell's own texts, marked by the calls that look them up.
 set(SKIVORA_MESSAGE_SOURCES
-  base/messages-en.cc
+  base/message_texts-en.cc
   main/error_display.cc
   main/main-posix.cc
   main/usage.cc

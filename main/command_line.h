@@ -3,7 +3,6 @@
 #ifndef SKIVORA_MAIN_COMMAND_LINE_H_
 #define SKIVORA_MAIN_COMMAND_LINE_H_
 
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,14 +15,14 @@ namespace skivora {
 // The argument's directory part, as typed, followed by the name of the first
 // directory entry that its last component (which may hold * and ?) matches,
 // as stored.  An argument that matches nothing comes back as typed.
-std::string ResolveFileName(const std::string& argument, TDirectorySearch& search);
+std::string ResolveFileName(std::string argument, TDirectorySearch& search);
 
 // Resolves each argument, in order, and makes one slideshow from the list.
-void GenerateFromArguments(PathList arguments);
+void GenerateFromArguments(TStringList arguments);
 
 // Makes one slideshow from `files` with the templates beside the program
 // file, on the system's disk.
-void GenerateFromFiles(PathList files);
+void GenerateFromFiles(const TStringList& files);
 
 }  // namespace skivora
 

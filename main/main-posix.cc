@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "base/errors.h"
-#include "base/messages.h"
+#include "base/message_texts.h"
 #include "main/character_locale.h"
 #include "main/command_line.h"
 #include "main/error_display.h"
@@ -132,9 +132,9 @@ std::optional<int> RunWindowShell(int argc, char** argv, DisplayKind display, st
 
 // Command-line mode without a window: each error goes to standard error.
 int RunHeadless(std::span<const char* const> arguments) {
-  const std::vector<std::string_view> list(arguments.begin(), arguments.end());
-  const bool ok = RunReportingErrors([&] { GenerateFromArguments(list); },
-                                     [](const Exception& error) { PrintErrorLine(error); });
+  const bool ok = RunReportingErrors(
+      [&] { GenerateFromArguments(TStringList(arguments.begin(), arguments.end())); },
+      [](const Exception& error) { PrintErrorLine(error); });
   return ok ? 0 : 1;
 }
 

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "base/errors.h"
-#include "base/messages.h"
+#include "base/message_texts.h"
 #include "main/error_display.h"
 #include "slideshow/slideshow.h"
 

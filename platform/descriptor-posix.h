@@ -1,9 +1,12 @@
-// The owner of a POSIX file descriptor, for the system layer and the Linux
-// entry alike.
+// Owners of POSIX file descriptors and folder readers, for the system layer
+// and the Linux entry alike.
 #ifndef SKIVORA_PLATFORM_DESCRIPTOR_POSIX_H_
 #define SKIVORA_PLATFORM_DESCRIPTOR_POSIX_H_
 
+#include <dirent.h>
 #include <unistd.h>
+
+#include <memory>
 
 namespace skivora {
 
@@ -12,6 +15,7 @@ class Descriptor {
  public:
   Descriptor() = default;
   explicit Descriptor(int fd) : fd_(fd) {}
+  Descriptor(Descriptor&& other) noexcept : fd_(other.Release()) {}
   Descriptor(const Descriptor&) = delete;
   Descriptor& operator=(const Descriptor&) = delete;
   ~Descriptor() { Close(); }
@@ -38,6 +42,12 @@ class Descriptor {
  private:
   int fd_ = -1;
 };
+
+// Owns a reader of a folder's entries: closes it when it goes.
+struct FolderReaderCloser {
+  void operator()(DIR* reader) const { closedir(reader); }
+};
+using FolderReader = std::unique_ptr<DIR, FolderReaderCloser>;
 
 }  // namespace skivora
 

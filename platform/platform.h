@@ -1,5 +1,7 @@
 // The few system services the program needs, behind one small interface.
-// platform-posix.cc and platform-win32.cc implement it; the build picks one.
+// Each concern has a file for POSIX systems and one for Windows
+// (directory_search-posix.cc, directory_search-win32.cc, ...); the build
+// picks one of each pair.
 #ifndef SKIVORA_PLATFORM_PLATFORM_H_
 #define SKIVORA_PLATFORM_PLATFORM_H_
 
@@ -16,56 +18,14 @@
 
 namespace skivora {
 
-// A file of the system opened for whole-file transfer.
-class TFileStream final : public TStream {
- public:
-  // Opens an existing regular file for reading only; others may read it but
-  // not write it while it is open.  Raises EFOpenError naming `path`, also
-  // at once for a folder, a FIFO, a device or a socket.
-  static TFileStream OpenRead(const std::string& path);
-  // Starts a new content for `path`, which Commit() puts in place.  The bytes
-  // go to a temporary file beside the output (beside the file a symbolic
-  // link points to), renamed over it on the commit; a replaced file keeps
-  // its mode, and its owner where the program may set it.  Where a rename
-  // cannot keep the file what it was (more hard links than one, or a folder
-  // in which the user may not create or replace files), the new content is
-  // held until the commit and then written in place, once Finish() has made
-  // sure the disk has room for it.  Raises EFCreateError naming `path` when
-  // the output cannot be created (folder missing, existing output read-only,
-  // in use or no regular file).  Destroyed uncommitted, the stream removes
-  // its temporary file and leaves `path` as it was.  Temporary files have
-  // short hidden names of one fixed shape; one that a killed program left
-  // beside the same output is removed here.
-  static TFileStream CreateReplacing(const std::string& path);
-
-  TFileStream(TFileStream&&) noexcept;
-  TFileStream& operator=(TFileStream&&) = delete;
-  ~TFileStream() override;
-
-  const std::string& Path() const override;
-  int64_t Size() const override;
-  int64_t Position() const override;
-  size_t Read(char* buffer, size_t count) override;
-  size_t Write(const char* buffer, size_t count) override;
-  void Finish() override;
-  void Commit() override;
-
-  // Puts streams from CreateReplacing in place together, as
-  // DiskInterface::CommitAll says.
-  static void CommitAll(std::span<TFileStream* const> outputs);
-
- private:
-  struct Handle;
-  explicit TFileStream(std::unique_ptr<Handle> handle);
-  std::unique_ptr<Handle> handle_;
-};
-
-// The system's files, as the generator takes them.
+// The system's files, as the generator takes them (system_files.h tells how
+// outputs are written).
 DiskInterface& SystemDisk();
 
 // The full path of the running program file, as the system reports it,
-// never cut.  On Linux, raises EFOpenError naming /proc/self/exe when the
-// system cannot tell.
+// never cut.  Raises EFOpenError when the system cannot tell: on Linux
+// naming /proc/self/exe, on Windows naming the template folder, relative,
+// as it would have been found.
 std::string ProgramFilePath();
 
 // This system's path split: its separators and its lead bytes (from the
@@ -74,7 +34,7 @@ const PathRules& SystemPathRules();
 
 // ---- Messages in the user's language ----
 //
-// On Linux the C library's gettext gives the texts of base/messages.h and
+// On Linux the C library's gettext gives the texts of base/message_texts.h and
 // the shells' own texts from the program's message catalogues, in the
 // language that LANGUAGE, LC_ALL, LC_MESSAGES and LANG choose, and in the
 // locale's character set; the C locale, and a language without a catalogue,
@@ -106,7 +66,7 @@ std::string ReasonText(int reason);
 // included.  Returns the entry's name as stored, valid until the next search
 // with the same object; nothing when no entry matches or the directory
 // cannot be read.  (On Windows an entry whose name the ANSI code page cannot
-// hold comes back by its short name; see platform-win32.h.)  One search
+// hold comes back by its short name; see ansi_names-win32.h.)  One search
 // object may keep what it read for the arguments of one command line.
 class TDirectorySearch {
  public:

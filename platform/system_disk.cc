@@ -1,27 +1,20 @@
 // The generator's file services on the system's files, through the file
-// streams of whichever system the build is for.
-#include <vector>
-
+// services of whichever system the build is for.
 #include "platform/platform.h"
+#include "platform/system_files.h"
 
 namespace skivora {
 namespace {
 
 class SystemDiskInterface final : public DiskInterface {
  public:
-  std::unique_ptr<TStream> OpenRead(const std::string& path) override {
-    return std::make_unique<TFileStream>(TFileStream::OpenRead(path));
+  std::string ReadFile(const std::string& path, size_t limit) override {
+    return ReadWholeFile(path, limit);
   }
-  std::unique_ptr<TStream> CreateReplacing(const std::string& path) override {
-    return std::make_unique<TFileStream>(TFileStream::CreateReplacing(path));
+  std::unique_ptr<OutputFile> CreateOutput(const std::string& path) override {
+    return CreateOutputFile(path);
   }
-  // Every output stream of this disk is a file stream it made.
-  void CommitAll(std::span<TStream* const> outputs) override {
-    std::vector<TFileStream*> files;
-    files.reserve(outputs.size());
-    for (TStream* output : outputs) files.push_back(static_cast<TFileStream*>(output));
-    TFileStream::CommitAll(files);
-  }
+  void CommitAll(std::span<OutputFile* const> outputs) override { CommitOutputFiles(outputs); }
 };
 
 }  // namespace

@@ -1,14 +1,8 @@
 // Template substitution: copies a template byte for byte and replaces each
 // directive ("%" ... type byte) by one argument, converted and laid out as
-// the directive asks.
-//
-//   %[index:][-][width][.precision]type
-//
-// index, width and precision are decimal numbers (unsigned 32-bit, wrapping
-// modulo 2^32 when written larger) or "*", which takes the next argument;
-// index prefixes may repeat.  Types: d u x (integers), s (strings), in either
-// case.  "%%" is a literal "%".  A template that ends inside a directive
-// loses that directive and is no error.
+// the directive asks.  The directives are the templates' users' interface:
+// their syntax is told once, in the manual page (packaging/skivora.1.in,
+// "Directive syntax").
 #ifndef SKIVORA_SLIDESHOW_FILL_TEMPLATE_H_
 #define SKIVORA_SLIDESHOW_FILL_TEMPLATE_H_
 

@@ -9,10 +9,9 @@
 namespace skivora {
 namespace {
 
-// An image line is the fill of images[%d] = "%s";CR LF with its position and
-// its name as a script string, written here piece by piece.
-constexpr std::string_view kImageLineStart = "images[", kImageLineMiddle = "] = \"",
-                           kImageLineEnd = "\";\r\n";
+// The format of one image line: its position, then its name as a script
+// string, ending in CR LF.
+constexpr std::string_view kImageLineFormat = "images[%d] = \"%s\";\r\n";
 
 unsigned char Byte(std::string_view text, size_t i) { return static_cast<unsigned char>(text[i]); }
 
@@ -125,121 +124,66 @@ bool IsPlain(std::string_view name) {
   });
 }
 
-// How many bytes a stream is given at a time when a text is made as it is
+// How many bytes an output is given at a time when a text is made as it is
 // written.
 constexpr size_t kChunk = 32 * 1024;
 
 // How many bytes of image lines are made before they are handed on.  Small
 // enough to come from memory the heap already has: with chunks of kChunk
-// beside the stream's, the heap grew and was cut back by system calls around
+// beside the output's, the heap grew and was cut back by system calls around
 // each output (9 brk calls a run at 2,000 names instead of 5, and the whole
 // program 2 % slower).
 constexpr size_t kLineChunk = 4 * 1024;
 
-// The bytes of an image line besides its position and name.
-constexpr size_t kImageLineFrame =
-    kImageLineStart.size() + kImageLineMiddle.size() + kImageLineEnd.size();
-
-// Writes the decimal digits of `value` as %d does, backwards from `end`;
-// returns where they begin.
-char* WriteDecimal(int32_t value, char* end) {
-  const bool negative = value < 0;
-  char* first = WriteDigits(
-      negative ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value), 10, end);
-  if (negative) *--first = '-';
-  return first;
-}
-
-char* Copy(std::string_view bytes, char* out) { return std::copy(bytes.begin(), bytes.end(), out); }
-
-// Appends the image line of a name already written as a script string.
-void AppendLine(std::string& table, int32_t position, std::string_view script_string) {
-  char digits[16];
-  char* const end = digits + sizeof digits;
-  const std::string_view number(WriteDecimal(position, end), end);
-  const size_t at = table.size();
-  table.resize(at + kImageLineFrame + number.size() + script_string.size());
-  char* out = table.data() + at;
-  out = Copy(kImageLineStart, out);
-  out = Copy(number, out);
-  out = Copy(kImageLineMiddle, out);
-  out = Copy(script_string, out);
-  Copy(kImageLineEnd, out);
-}
-
-size_t DecimalDigits(uint32_t value) {
-  size_t digits = 1;
-  while (value >= 10) {
-    value /= 10;
-    ++digits;
-  }
-  return digits;
-}
-
 // The image table of a list: its length is counted first, and its lines are
-// made, a chunk at a time, as the table is written.
+// made again, a chunk at a time, as the table is written.
 class ImageTable final : public GeneratedText {
  public:
-  ImageTable(PathList files, const PathRules& rules) : files_(files), rules_(rules) {
-    std::string escaped;
-    uint32_t position = 0;
-    for (const std::string_view file : files_) {
-      const std::string_view name = NamePart(file, rules_);
-      size_t name_size = name.size();
-      if (!IsPlain(name)) {
-        escaped.clear();
-        ScriptStringWriter(escaped, name, rules_).Run();
-        name_size = escaped.size();
-        all_plain_ = false;
-      }
-      size_ += kImageLineFrame + DecimalDigits(position++) + name_size;
-    }
+  ImageTable(const TStringList& files, const PathRules& rules) : files_(files), rules_(rules) {
+    ForEachChunk([this](std::string_view chunk) { size_ += chunk.size(); });
   }
 
   size_t Size() const override { return size_; }
 
   void Produce(size_t count, const std::function<void(std::string_view)>& sink) const override {
-    std::string chunk;
-    chunk.reserve(kLineChunk + 512);
-    int32_t position = 0;
-    for (const std::string_view file : files_) {
-      if (count == 0) return;
-      const std::string_view name = NamePart(file, rules_);
-      if (all_plain_) {
-        AppendLine(chunk, position++, name);
-      } else {
-        AppendImageLine(chunk, position++, name, rules_);
-      }
-      if (chunk.size() >= kLineChunk) Pass(chunk, count, sink);
-    }
-    Pass(chunk, count, sink);
+    ForEachChunk([&](std::string_view chunk) {
+      const size_t n = std::min(count, chunk.size());
+      if (n) sink(chunk.substr(0, n));
+      count -= n;
+    });
   }
 
  private:
-  // Passes what `chunk` holds, at most `count` bytes, and empties it.
-  static void Pass(std::string& chunk, size_t& count,
-                   const std::function<void(std::string_view)>& sink) {
-    const size_t n = std::min(count, chunk.size());
-    if (n) sink(std::string_view(chunk).substr(0, n));
-    count -= n;
-    chunk.clear();
+  // Hands the lines to `pass` in chunks of about kLineChunk bytes.
+  template <typename Pass>
+  void ForEachChunk(Pass pass) const {
+    std::string chunk;
+    chunk.reserve(kLineChunk + 512);
+    int32_t position = 0;
+    for (const std::string& file : files_) {
+      AppendImageLine(chunk, position++, NamePart(file, rules_), rules_);
+      if (chunk.size() >= kLineChunk) {
+        pass(std::string_view(chunk));
+        chunk.clear();
+      }
+    }
+    if (!chunk.empty()) pass(std::string_view(chunk));
   }
 
-  PathList files_;
+  const TStringList& files_;
   const PathRules& rules_;
   size_t size_ = 0;
-  bool all_plain_ = true;  // no name needs an escape
 };
 
-// Writes the bytes of a fill to a stream, a chunk at a time.
-class StreamOutput final : public FillOutput {
+// Writes the bytes of a fill to an output, a chunk at a time.
+class ChunkedOutput final : public FillOutput {
  public:
-  explicit StreamOutput(TStream& stream) : stream_(stream) { buffer_.reserve(kChunk); }
+  explicit ChunkedOutput(OutputFile& output) : output_(output) { buffer_.reserve(kChunk); }
 
   void Append(std::string_view bytes) override {
     if (buffer_.size() + bytes.size() > kChunk) {
       Flush();
-      if (bytes.size() >= kChunk) return WriteStreamText(bytes, stream_);
+      if (bytes.size() >= kChunk) return WriteStreamText(bytes, output_);
     }
     buffer_.append(bytes);
   }
@@ -256,12 +200,12 @@ class StreamOutput final : public FillOutput {
   }
   // Writes what is still held.
   void Flush() {
-    WriteStreamText(buffer_, stream_);
+    WriteStreamText(buffer_, output_);
     buffer_.clear();
   }
 
  private:
-  TStream& stream_;
+  OutputFile& output_;
   std::string buffer_;
 };
 
@@ -284,14 +228,14 @@ void AppendScriptString(std::string& out, std::string_view name, const PathRules
 
 void AppendImageLine(std::string& table, int32_t position, std::string_view name,
                      const PathRules& rules) {
-  if (IsPlain(name)) return AppendLine(table, position, name);
   std::string escaped;
-  ScriptStringWriter(escaped, name, rules).Run();
-  AppendLine(table, position, escaped);
+  AppendScriptString(escaped, name, rules);
+  const Argument args[] = {position, std::string_view(escaped)};
+  AppendFilledTemplate(table, kImageLineFormat, args, rules.lead_bytes);
 }
 
-void MakeSlideShow(PathList files, const std::string& template_folder, const PathRules& rules,
-                   DiskInterface& disk) {
+void MakeSlideShow(const TStringList& files, const std::string& template_folder,
+                   const PathRules& rules, DiskInterface& disk) {
   if (files.empty()) return;
   const LeadBytes& lead = rules.lead_bytes;
   const std::string output_folder(DirectoryPart(files[0], rules));
@@ -299,11 +243,11 @@ void MakeSlideShow(PathList files, const std::string& template_folder, const Pat
   // Each output is written whole before the next template is read, and all
   // three are put in place together at the end: a failure on the way leaves
   // the slideshow that was there.
-  std::unique_ptr<TStream> frame, script, nav;
+  std::unique_ptr<OutputFile> frame, script, nav;
   {
     const std::string text = LoadTextFile(template_folder + "frame.html", disk);
     const Argument args[] = {NamePart(files[0], rules)};
-    frame = WriteTextFile(FillTemplate(text, args, lead), output_folder + "frame.html", disk);
+    frame = SaveTextFile(FillTemplate(text, args, lead), output_folder + "frame.html", disk);
   }
   {
     // The filled text is checked whole before the output is created, then
@@ -312,47 +256,32 @@ void MakeSlideShow(PathList files, const std::string& template_folder, const Pat
     const ImageTable table(files, rules);
     const Argument args[] = {static_cast<int32_t>(files.size()), &table};
     FilledSize(text, args, lead);
-    script = disk.CreateReplacing(output_folder + "ss.js");
-    StreamOutput output(*script);
+    script = disk.CreateOutput(output_folder + "ss.js");
+    ChunkedOutput output(*script);
     FillTemplateTo(output, text, args, lead);
     output.Flush();
     script->Finish();
   }
-  nav = WriteTextFile(LoadTextFile(template_folder + "nav.html", disk), output_folder + "nav.html",
-                      disk);
-  TStream* const outputs[] = {frame.get(), script.get(), nav.get()};
+  nav = SaveTextFile(LoadTextFile(template_folder + "nav.html", disk), output_folder + "nav.html",
+                     disk);
+  OutputFile* const outputs[] = {frame.get(), script.get(), nav.get()};
   disk.CommitAll(outputs);
 }
 
 std::string LoadTextFile(const std::string& path, DiskInterface& disk) {
-  const std::unique_ptr<TStream> stream = disk.OpenRead(path);
-  return ReadStreamText(*stream);
+  return disk.ReadFile(path, kMaxFilledSize);
 }
 
-std::string ReadStreamText(TStream& stream) {
-  const int64_t count = stream.Size() - stream.Position();
-  if (count <= 0) return {};
-  if (static_cast<uint64_t>(count) > kMaxFilledSize) throw EOutOfMemory();
-  std::string text(static_cast<size_t>(count), '\0');
-  if (stream.Read(text.data(), text.size()) != text.size()) throw EReadError(stream.Path());
-  return text;
+std::unique_ptr<OutputFile> SaveTextFile(std::string_view text, const std::string& path,
+                                         DiskInterface& disk) {
+  std::unique_ptr<OutputFile> output = disk.CreateOutput(path);
+  WriteStreamText(text, *output);
+  output->Finish();
+  return output;
 }
 
-void SaveTextFile(std::string_view text, const std::string& path, DiskInterface& disk) {
-  WriteTextFile(text, path, disk)->Commit();
-}
-
-std::unique_ptr<TStream> WriteTextFile(std::string_view text, const std::string& path,
-                                       DiskInterface& disk) {
-  std::unique_ptr<TStream> stream = disk.CreateReplacing(path);
-  WriteStreamText(text, *stream);
-  stream->Finish();
-  return stream;
-}
-
-void WriteStreamText(std::string_view text, TStream& stream) {
-  if (text.empty()) return;
-  if (stream.Write(text.data(), text.size()) != text.size()) throw EWriteError(stream.Path());
+void WriteStreamText(std::string_view text, OutputFile& output) {
+  if (!text.empty()) output.Write(text);
 }
 
 }  // namespace skivora

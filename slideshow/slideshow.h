@@ -6,7 +6,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <span>
 #include <string>
 #include <string_view>
 
@@ -22,15 +21,15 @@ namespace skivora {
 // "ss.js", then "nav.html" is copied; then the three new files replace the
 // outputs together.  The first failure ends the call, and one before the
 // replacements leaves every output as it was.
-void MakeSlideShow(PathList files, const std::string& template_folder, const PathRules& rules,
-                   DiskInterface& disk);
+void MakeSlideShow(const TStringList& files, const std::string& template_folder,
+                   const PathRules& rules, DiskInterface& disk);
 
 // The template folder for a program at `program_path`.
 std::string TemplateFolder(std::string_view program_path, const PathRules& rules);
 
 // Appends to `table` the script line that puts `name` in the images array at
-// `position`: images[position] = "name";CR LF, the fill of
-// images[%d] = "%s";CR LF with `position` and the name as a script string.
+// `position`: the fill of images[%d] = "%s";CR LF with `position` and the
+// name as a script string.
 void AppendImageLine(std::string& table, int32_t position, std::string_view name,
                      const PathRules& rules);
 
@@ -53,12 +52,12 @@ void AppendScriptString(std::string& out, std::string_view name, const PathRules
 // Whole-file text transfer.  A template larger than the largest filled
 // text is refused with EOutOfMemory before it is read.
 std::string LoadTextFile(const std::string& path, DiskInterface& disk);
-std::string ReadStreamText(TStream& stream);
-void SaveTextFile(std::string_view text, const std::string& path, DiskInterface& disk);
-// Writes `text` as the new content of `path` and finishes it, for a commit.
-std::unique_ptr<TStream> WriteTextFile(std::string_view text, const std::string& path,
-                                       DiskInterface& disk);
-void WriteStreamText(std::string_view text, TStream& stream);
+// Writes `text` as the new content of `path` and finishes it; the caller puts
+// it in place with the disk's CommitAll, together with the other outputs.
+std::unique_ptr<OutputFile> SaveTextFile(std::string_view text, const std::string& path,
+                                         DiskInterface& disk);
+// Writes `text` to `output`; an empty text makes no write request.
+void WriteStreamText(std::string_view text, OutputFile& output);
 
 }  // namespace skivora
 

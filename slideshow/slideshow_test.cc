@@ -27,9 +27,7 @@ class MakeSlideShowTest : public ::testing::Test {
     disk_.files["/t/nav.html"] = "<p>100% %d %s</p>";
   }
 
-  void Make(const TStringList& files) {
-    MakeSlideShow(std::vector<std::string_view>(files.begin(), files.end()), "/t/", kLinux, disk_);
-  }
+  void Make(const TStringList& files) { MakeSlideShow(files, "/t/", kLinux, disk_); }
 
   // The message of the error Make raises, or "" when it succeeds.
   std::string ErrorOf(const TStringList& files) {
@@ -106,7 +104,7 @@ TEST_F(MakeSlideShowTest, FailureAtAnyStepReplacesNoOutput) {
     c.spoil(disk);
     std::string error;
     try {
-      MakeSlideShow(std::vector<std::string_view>(10, "/out/a.jpg"), "/t/", kLinux, disk);
+      MakeSlideShow(TStringList(10, "/out/a.jpg"), "/t/", kLinux, disk);
     } catch (const Exception& e) {
       error = e.Message();
     }
@@ -153,24 +151,6 @@ TEST_F(MakeSlideShowTest, ShortWriteRaisesWriteErrorWithoutReplacing) {
   disk_.write_limit = 40;
   EXPECT_EQ(ErrorOf(TStringList(10, "/out/a.jpg")), "error writing /out/ss.js");
   EXPECT_EQ(disk_.files["/out/ss.js"], "previous");
-}
-
-// A size or position the system cannot tell is an error, never an empty text.
-TEST_F(MakeSlideShowTest, SizeOrPositionThatFailsIsAReadError) {
-  disk_.size_fails.insert("/t/frame.html");
-  EXPECT_EQ(ErrorOf({"/out/a.jpg"}), "error reading /t/frame.html");
-  disk_.size_fails.clear();
-  disk_.position_fails.insert("/t/ss.js");
-  EXPECT_EQ(ErrorOf({"/out/a.jpg"}), "error reading /t/ss.js");
-  EXPECT_EQ(disk_.files.count("/out/ss.js"), 0u);
-}
-
-// A template larger than any filled text is refused before a byte is read.
-TEST_F(MakeSlideShowTest, TemplateOverTheBoundIsRefusedUnread) {
-  disk_.reported_size = static_cast<int64_t>(kMaxFilledSize) + 1;
-  EXPECT_EQ(ErrorOf({"/out/a.jpg"}), "out of memory");
-  EXPECT_EQ(disk_.bytes_read, 0u);
-  EXPECT_EQ(disk_.files.count("/out/frame.html"), 0u);
 }
 
 // The name part of each entry as a script string, for the three kinds of
@@ -242,28 +222,6 @@ TEST(ImageLine, EveryByteThatNeedsAnEscapeIsSeenAnywhere) {
       std::string out;
       AppendScriptString(out, name, kLinux);
       EXPECT_EQ(out, want) << static_cast<int>(b.byte) << " at " << at;
-    }
-  }
-}
-
-// The image line is written piece by piece, as the fill of its format.
-TEST(ImageLine, IsTheFillOfItsFormat) {
-  const int32_t positions[] = {0, 9, 10, 99, 12345, INT32_MAX, -1, -10, INT32_MIN};
-  const std::string_view names[] = {
-      "a.jpg",        "",
-      "x\"y\\z\n",    "\x95\x5C\";\x81",
-      "100%d %s.jpg", "\xE6\x97\xA5\xE6\x9C\xAC-long-enough-for-words.jpeg"};
-  for (const PathRules* rules : {&kLinux, &kWindows932}) {
-    for (const int32_t position : positions) {
-      for (const std::string_view name : names) {
-        std::string line = "kept";
-        AppendImageLine(line, position, name, *rules);
-        std::string escaped;
-        AppendScriptString(escaped, name, *rules);
-        const Argument args[] = {position, std::string_view(escaped)};
-        EXPECT_EQ(line, "kept" + FillTemplate("images[%d] = \"%s\";\r\n", args, rules->lead_bytes))
-            << position << " " << name;
-      }
     }
   }
 }

@@ -26,7 +26,7 @@ std::optional<Qt::DropAction> AcceptedAction(Qt::DropActions possible) {
 
 }  // namespace
 
-TMainForm::TMainForm(std::vector<std::string> arguments, TErrorBox& errors)
+TMainForm::TMainForm(TStringList arguments, TErrorBox& errors)
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                            Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint),
@@ -60,11 +60,8 @@ void TMainForm::ApplySettings() {
 void TMainForm::FormCreate() {
   setAcceptDrops(true);
   if (arguments_.empty()) return;
-  generation_failed_ = !RunReportingErrors(
-      [this] {
-        GenerateFromArguments(std::vector<std::string_view>(arguments_.begin(), arguments_.end()));
-      },
-      [this](const Exception& error) { errors_.Show(error); });
+  generation_failed_ = !RunReportingErrors([this] { GenerateFromArguments(arguments_); },
+                                           [this](const Exception& error) { errors_.Show(error); });
 }
 
 void TMainForm::showEvent(QShowEvent* event) {
@@ -98,7 +95,7 @@ void TMainForm::dropEvent(QDropEvent* event) {
   RunReportingErrors(
       [event] {
         const TStringList files = DroppedFiles(*event->mimeData());
-        GenerateFromFiles(std::vector<std::string_view>(files.begin(), files.end()));
+        GenerateFromFiles(files);
       },
       [&failure](const Exception& error) { failure = error; });
   if (failure) {

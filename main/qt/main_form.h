@@ -5,8 +5,8 @@
 #include <QWidget>
 
 #include <string>
-#include <vector>
 
+#include "base/bytes.h"
 #include "main/qt/error_box.h"
 
 namespace skivora {
@@ -16,7 +16,7 @@ class TMainForm : public QWidget {
   // Creates the window with its settings, hidden and above other windows,
   // then runs FormCreate.  `arguments` are the command-line file arguments,
   // none in interactive mode; `errors` shows what fails.
-  TMainForm(std::vector<std::string> arguments, TErrorBox& errors);
+  TMainForm(TStringList arguments, TErrorBox& errors);
 
   // True when the command-line generation failed.
   bool GenerationFailed() const { return generation_failed_; }
@@ -35,7 +35,7 @@ class TMainForm : public QWidget {
   // program once the event loop takes the request.
   void FormShow();
 
-  std::vector<std::string> arguments_;
+  TStringList arguments_;
   TErrorBox& errors_;
   bool generation_failed_ = false;
 };

@@ -2,7 +2,7 @@
 
 #include "main/command_line.h"
 #include "main/win32/window_proc.h"
-#include "platform/platform-win32.h"
+#include "platform/ansi_names-win32.h"
 #include "platform/platform.h"
 #include "slideshow/slideshow.h"
 
@@ -35,9 +35,7 @@ HFONT CreateFormFont() {
 }  // namespace
 
 TMainForm::Generator TMainForm::DefaultGenerator() {
-  return [](const TStringList& files) {
-    GenerateFromFiles(std::vector<std::string_view>(files.begin(), files.end()));
-  };
+  return [](const TStringList& files) { GenerateFromFiles(files); };
 }
 
 TMainForm::TMainForm(TApplication& application, std::vector<std::wstring> arguments,
@@ -75,7 +73,7 @@ void TMainForm::FormCreate() {
   TStringList arguments;
   arguments.reserve(arguments_.size());
   for (const std::wstring& argument : arguments_) arguments.push_back(AnsiPath(argument));
-  GenerateFromArguments(std::vector<std::string_view>(arguments.begin(), arguments.end()));
+  GenerateFromArguments(std::move(arguments));
 }
 
 void TMainForm::FormShow() {

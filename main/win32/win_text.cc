@@ -6,7 +6,7 @@
 #include <windows.h>
 
 #include "main/error_display.h"
-#include "platform/platform-win32.h"
+#include "platform/ansi_names-win32.h"
 #include "platform/platform.h"
 
 namespace skivora {

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "base/errors.h"
-#include "platform/platform-win32.h"  // Widen, Narrow
+#include "platform/ansi_names-win32.h"  // Widen, Narrow
 
 namespace skivora {
 

@@ -1,5 +1,5 @@
 // Helpers of the tests that run under Wine: a temporary folder and whole-file
-// access through the ANSI file API, and the error box of this process.
+// access through the ANSI file API, Shift-JIS names, and errors by class.
 #ifndef SKIVORA_TESTS_WINE_WIN_TEST_UTIL_H_
 #define SKIVORA_TESTS_WINE_WIN_TEST_UTIL_H_
 
@@ -115,6 +115,22 @@ inline std::set<std::string> Names(const std::string& folder) {
   } while (FindNextFileA(search, &entry));
   FindClose(search);
   return names;
+}
+
+// Shift-JIS names whose second byte is 0x5C, the byte of "\".
+constexpr char kHyo[] = "\x95\x5C";  // 表
+constexpr char kSo[] = "\x83\x5C";   // ソ
+constexpr char kNo[] = "\x94\x5C";   // 能
+
+// Runs `work` and returns the detail of the error it raised, by class.
+template <typename Error, typename Work>
+std::string DetailOf(Work work) {
+  try {
+    work();
+  } catch (const Error& error) {
+    return error.Detail();
+  }
+  return "<no error>";
 }
 
 }  // namespace skivora::testing

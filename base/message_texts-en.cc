@@ -1,6 +1,6 @@
 // The error texts of the Linux program: English, and the keys by which its
 // message catalogues (po/*.po) give them in the user's language.
-#include "base/messages.h"
+#include "base/message_texts.h"
 
 namespace skivora::message {
 

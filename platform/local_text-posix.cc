@@ -9,6 +9,7 @@
 #include <string>
 
 #include "base/errors.h"
+#include "platform/kernel_paths-posix.h"
 #include "platform/platform.h"
 
 namespace skivora {
@@ -30,11 +31,11 @@ std::string CatalogueFolder() {
   } catch (const Exception&) {
     return "";
   }
-  folder.resize(folder.rfind('/') + 1);  // "<prefix>/lib/skivora/"
+  folder = KernelFolderOf(folder);  // "<prefix>/lib/skivora/"
   if (IsFolder(folder + "locale")) return folder + "locale";
   for (int up = 0; up < 2; ++up) {
     if (folder.size() < 2) return "";
-    folder.resize(folder.rfind('/', folder.size() - 2) + 1);
+    folder = KernelFolderOf(std::string_view(folder).substr(0, folder.size() - 1));
   }
   return folder + "share/locale";
 }

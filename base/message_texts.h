@@ -1,13 +1,13 @@
 // The fixed texts of the error classes, in one table per program: the build
-// picks messages-en.cc for the Linux program, whose English texts are the
-// keys of its message catalogues (po/), and messages-ja.cc for the Windows
+// picks message_texts-en.cc for the Linux program, whose English texts are the
+// keys of its message catalogues (po/), and message_texts-ja.cc for the Windows
 // program, whose Japanese texts it shows as they are.  Each text is UTF-8
 // and holds at most one "%s", where the error's detail stands.
 //
 // Nothing here translates: the error display of the Linux program looks each
 // text up in the user's language (LocalText in platform/platform.h).
-#ifndef SKIVORA_BASE_MESSAGES_H_
-#define SKIVORA_BASE_MESSAGES_H_
+#ifndef SKIVORA_BASE_MESSAGE_TEXTS_H_
+#define SKIVORA_BASE_MESSAGE_TEXTS_H_
 
 namespace skivora {
 
@@ -28,4 +28,4 @@ extern const char* const kOutOfMemory;       // EOutOfMemory
 }  // namespace message
 }  // namespace skivora
 
-#endif  // SKIVORA_BASE_MESSAGES_H_
+#endif  // SKIVORA_BASE_MESSAGE_TEXTS_H_

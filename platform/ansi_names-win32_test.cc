@@ -10,7 +10,7 @@
 #include "main/command_line.h"
 #include "main/split_command_line.h"
 #include "main/win32/win_text.h"
-#include "platform/platform-win32.h"
+#include "platform/ansi_names-win32.h"
 #include "platform/platform.h"
 #include "tests/wine/win_test_util.h"
 

@@ -1,7 +1,7 @@
 // The error texts of the Windows program: Japanese, shown as they are (in
 // code page 932 on standard error, through the Unicode API in the box).  The
 // write and read errors name no file there.
-#include "base/messages.h"
+#include "base/message_texts.h"
 
 namespace skivora::message {
 

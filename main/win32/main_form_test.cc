@@ -12,7 +12,7 @@
 #include "main/win32/application.h"
 #include "main/win32/main_form.h"
 #include "main/win32/win_text.h"
-#include "platform/platform-win32.h"
+#include "platform/ansi_names-win32.h"
 #include "platform/platform.h"
 #include "slideshow/slideshow.h"
 #include "tests/wine/win_test_util.h"
@@ -205,7 +205,7 @@ TEST_F(MainFormTest, DropsAreGeneratedInTheShellsOrderWithLongPathsWhole) {
   std::vector<TStringList> generated;
   TMainForm form(application_, {}, [&](const TStringList& files) {
     generated.push_back(files);
-    GenerateFromFiles(std::vector<std::string_view>(files.begin(), files.end()));
+    GenerateFromFiles(files);
   });
   // A path of more than 259 bytes whose name comes after byte 259.
   std::string deep = "Z:\\";
@@ -296,8 +296,7 @@ TEST_F(MainFormTest, FailedDropShowsOneBoxWithTheMainWindowLoweredThenGoesOn) {
   WinTempDir dir;
   const std::string templates = dir / "none\\";
   TMainForm form(application_, {}, [&](const TStringList& files) {
-    MakeSlideShow(std::vector<std::string_view>(files.begin(), files.end()), templates,
-                  SystemPathRules(), SystemDisk());
+    MakeSlideShow(files, templates, SystemPathRules(), SystemDisk());
   });
   form.Show(SW_SHOWNORMAL);
   const HDROP drop = MakeDrop({dir / "a.jpg"});

@@ -3,19 +3,18 @@
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/resource.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <functional>
+#include <memory>
 
 #include "base/errors.h"
 #include "platform/platform.h"
+#include "platform/temporary_file-posix.h"
 #include "tests/temp_dir.h"
 
 namespace skivora {
@@ -28,70 +27,6 @@ using testing::WriteFile;
 
 constexpr uid_t kNobody = 65534;
 constexpr uid_t kOtherUser = 65533;
-
-TEST(DirectorySearch, ExactNameWinsThenLetterCaseThenWildcards) {
-  TempDir dir;
-  for (const char* name : {"b.JPG", "B.jpg", "c.png", "a.jpg", "sub/x", "!x", "B.JPG",
-                           "Long_Name_ABCDEFGHIJKLMNOPQRSTUVWXYZ@[`{.Jpeg", "\xC1\xC9.jpg"}) {
-    WriteFile(dir / name, "");
-  }
-  TDirectorySearch search;
-  const struct {
-    std::string pattern;
-    std::optional<std::string> want;
-  } cases[] = {
-      {"B.jpg", "B.jpg"},
-      {"b.JPG", "b.JPG"},
-      {"b.jpg", "B.JPG"},  // first in byte order
-      {"SUB", "sub"},
-      {"*.jpg", "B.jpg"},
-      {"*.JPG", "B.JPG"},
-      {"*.PNG", "c.png"},
-      {"*", "."},
-      {"?.jpg", "B.jpg"},
-      {"..", ".."},
-      {"!*", "!x"},
-      {"*x", "!x"},
-      {"none.jpg", std::nullopt},
-      {"", std::nullopt},
-      // Every letter is folded, and neither the bytes beside the letters in
-      // ASCII nor bytes above ASCII are.
-      {"long_name_abcdefghijklmnopqrstuvwxyz@[`{.jpeg",
-       "Long_Name_ABCDEFGHIJKLMNOPQRSTUVWXYZ@[`{.Jpeg"},
-      {"long_name_abcdefghijklmnopqrstuvwxyz`{@[.jpeg", std::nullopt},
-      {"\xC1\xC9.JPG", "\xC1\xC9.jpg"},
-      {"\xE1\xE9.jpg", std::nullopt},
-  };
-  for (const auto& c : cases)
-    EXPECT_EQ(search.FindFirst(dir.Path(), c.pattern), c.want) << c.pattern;
-  EXPECT_EQ(search.FindFirst(dir / "missing/", "a.jpg"), std::nullopt);
-  EXPECT_EQ(search.FindFirst(dir / "missing/", "*"), std::nullopt);
-}
-
-// A folder's names may take more memory than its size tells (on tmpfs it
-// counts entries, not bytes): every entry is still found, the longest names
-// the system allows among them.
-TEST(DirectorySearch, FolderLargerThanItsSizeTells) {
-  if (!std::filesystem::is_directory("/dev/shm")) GTEST_SKIP() << "no /dev/shm";
-  const std::string folder = "/dev/shm/skivora-test-" + std::to_string(getpid()) + "/";
-  std::filesystem::create_directory(folder);
-  std::vector<std::string> names;
-  for (int i = 0; i < 3000; ++i) {
-    names.push_back(std::to_string(i) + std::string(i % 3 ? 100 + i % 50 : 255 - 4, 'x'));
-    names.back().resize(std::min<size_t>(names.back().size(), 255));
-    WriteFile(folder + names.back(), "");
-  }
-  TDirectorySearch search;
-  size_t found = 0;
-  for (const std::string& name : names) {
-    std::string upper = name;
-    upper.back() = 'X';
-    found += search.FindFirst(folder, upper) == name;
-  }
-  EXPECT_EQ(found, names.size());
-  EXPECT_EQ(search.FindFirst(folder, "2999*"), names.back());
-  std::filesystem::remove_all(folder);
-}
 
 // Runs `work` in a child process as an ordinary user; true when it returned
 // true.
@@ -111,12 +46,21 @@ std::string Described(const Exception& e) {
   return e.Message() + " [" + std::to_string(e.Reason()) + "]";
 }
 
-// Replaces `path` with `text` through a stream; the error, or "".
+std::unique_ptr<OutputFile> Create(const std::string& path) {
+  return SystemDisk().CreateOutput(path);
+}
+
+void Commit(OutputFile& output) {
+  OutputFile* const one[] = {&output};
+  SystemDisk().CommitAll(one);
+}
+
+// Replaces `path` with `text` through an output; the error, or "".
 std::string Replace(const std::string& path, std::string_view text) {
   try {
-    TFileStream out = TFileStream::CreateReplacing(path);
-    if (out.Write(text.data(), text.size()) != text.size()) throw EWriteError(path);
-    out.Commit();
+    const auto out = Create(path);
+    out->Write(text);
+    Commit(*out);
   } catch (const Exception& e) {
     return Described(e);
   }
@@ -133,56 +77,26 @@ struct stat StatOf(const std::string& path) {
   return st;
 }
 
-TEST(FileStream, ReadsWholeFileAndReplacesOnCommitOnly) {
+TEST(OutputFile, ReplacesOnCommitOnly) {
   TempDir dir;
-  WriteFile(dir / "in", std::string_view("a\0b", 3));
-  TFileStream in = TFileStream::OpenRead(dir / "in");
-  EXPECT_EQ(in.Size(), 3);
-  EXPECT_EQ(in.Position(), 0);
-  char buffer[4] = {};
-  EXPECT_EQ(in.Read(buffer, 4), 3u);
-
   WriteFile(dir / "out", "old");
   {
-    TFileStream out = TFileStream::CreateReplacing(dir / "out");
-    EXPECT_EQ(out.Write("new", 3), 3u);
+    const auto out = Create(dir / "out");
+    out->Write("new");
+    out->Finish();
     EXPECT_EQ(ReadFile(dir / "out"), "old");
   }  // dropped uncommitted
   EXPECT_EQ(ReadFile(dir / "out"), "old");
-  EXPECT_EQ(Names(dir.Path()), (std::set<std::string>{"in", "out"}));
+  EXPECT_EQ(Names(dir.Path()), std::set<std::string>{"out"});
 
   EXPECT_EQ(Replace(dir / "out", "new"), "");
   EXPECT_EQ(ReadFile(dir / "out"), "new");
-  EXPECT_EQ(Names(dir.Path()), (std::set<std::string>{"in", "out"}));
-}
-
-// A template that is no regular file fails at once, without waiting for a
-// FIFO's writer or reading a device.
-TEST(FileStream, OnlyRegularFilesOpenForReading) {
-  TempDir dir;
-  ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0666), 0);
-  const int sock = socket(AF_UNIX, SOCK_STREAM, 0);
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  const std::string sock_path = dir / "socket";
-  std::strncpy(address.sun_path, sock_path.c_str(), sizeof address.sun_path - 1);
-  ASSERT_EQ(bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-  std::filesystem::create_directory(dir / "folder");
-  for (const std::string& path :
-       {dir / "fifo", sock_path, std::string("/dev/zero"), dir / "folder", dir / "missing"}) {
-    try {
-      TFileStream::OpenRead(path);
-      ADD_FAILURE() << path << " opened";
-    } catch (const EFOpenError& e) {
-      EXPECT_EQ(e.Detail(), path);
-    }
-  }
-  close(sock);
+  EXPECT_EQ(Names(dir.Path()), std::set<std::string>{"out"});
 }
 
 // As a careful editor saves: the file's mode and owner stay; a new file gets
 // 0666 less the umask, whatever the umask, with the umask left as it was.
-TEST(FileStream, ReplacementKeepsModeAndOwnerNewFileFollowsTheUmask) {
+TEST(OutputFile, ReplacementKeepsModeAndOwnerNewFileFollowsTheUmask) {
   TempDir dir;
   WriteFile(dir / "out", "old");
   chmod((dir / "out").c_str(), 0640);
@@ -209,7 +123,7 @@ TEST(FileStream, ReplacementKeepsModeAndOwnerNewFileFollowsTheUmask) {
 
 // A symbolic link stays and the file it leads to is replaced, keeping that
 // file's mode; a link to nothing yet makes the file it names.
-TEST(FileStream, SymbolicLinkStaysItsTargetIsReplaced) {
+TEST(OutputFile, SymbolicLinkStaysItsTargetIsReplaced) {
   TempDir dir;
   WriteFile(dir / "real/ss.js", "old");
   chmod((dir / "real/ss.js").c_str(), 0604);
@@ -233,7 +147,7 @@ TEST(FileStream, SymbolicLinkStaysItsTargetIsReplaced) {
 
 // Where a rename would part a hard link, or the user may write the output
 // but not create or replace files beside it, the output is written in place.
-TEST(FileStream, WrittenInPlaceWhereARenameCannotKeepTheFile) {
+TEST(OutputFile, WrittenInPlaceWhereARenameCannotKeepTheFile) {
   TempDir dir;
   WriteFile(dir / "out/ss.js", "old old old");
   ASSERT_EQ(link((dir / "out/ss.js").c_str(), (dir / "other.js").c_str()), 0);
@@ -257,7 +171,7 @@ TEST(FileStream, WrittenInPlaceWhereARenameCannotKeepTheFile) {
   }
 }
 
-TEST(FileStream, OutputsThatCannotBeReplacedAreLeftAsTheyWere) {
+TEST(OutputFile, OutputsThatCannotBeReplacedAreLeftAsTheyWere) {
   TempDir dir;
   // Read-only for an ordinary user (root may write anything).
   WriteFile(dir / "out/ro.js", "previous");
@@ -287,15 +201,15 @@ TEST(FileStream, OutputsThatCannotBeReplacedAreLeftAsTheyWere) {
 
 // A rename that fails at the commit (the output became a folder meanwhile)
 // raises the create error and leaves no temporary file.
-TEST(FileStream, FailedRenameRemovesTheTemporaryFile) {
+TEST(OutputFile, FailedRenameRemovesTheTemporaryFile) {
   TempDir dir;
   WriteFile(dir / "ss.js", "old");
-  TFileStream out = TFileStream::CreateReplacing(dir / "ss.js");
-  out.Write("new", 3);
+  const auto out = Create(dir / "ss.js");
+  out->Write("new");
   std::filesystem::remove(dir / "ss.js");
   WriteFile(dir / "ss.js/inside", "");
   try {
-    out.Commit();
+    Commit(*out);
     ADD_FAILURE() << "committed";
   } catch (const EFCreateError& e) {
     EXPECT_EQ(Described(e), CreateError(dir / "ss.js", EISDIR));
@@ -305,7 +219,7 @@ TEST(FileStream, FailedRenameRemovesTheTemporaryFile) {
 
 // A full disk, as a file-size limit: the old output survives whole and no
 // temporary file is left behind.
-TEST(FileStream, ShortWriteKeepsThePreviousOutput) {
+TEST(OutputFile, ShortWriteKeepsThePreviousOutput) {
   TempDir dir;
   WriteFile(dir / "ss.js", std::string(100, 'o'));
   EXPECT_EXIT(
@@ -316,8 +230,7 @@ TEST(FileStream, ShortWriteKeepsThePreviousOutput) {
         setrlimit(RLIMIT_FSIZE, &limit);
         bool ok = false;
         try {
-          TFileStream out = TFileStream::CreateReplacing(dir / "ss.js");
-          out.Write(std::string(80, 'n').data(), 80);
+          Create(dir / "ss.js")->Write(std::string(80, 'n'));
         } catch (const EWriteError& e) {
           ok = Described(e) == Described(EWriteError(dir / "ss.js", EFBIG));
         }
@@ -330,25 +243,25 @@ TEST(FileStream, ShortWriteKeepsThePreviousOutput) {
 
 // While the new content is written it has no name, so a killed program
 // leaves nothing behind (where the file system allows unnamed files).
-TEST(FileStream, NoTemporaryFileIsVisibleWhileWriting) {
+TEST(OutputFile, NoTemporaryFileIsVisibleWhileWriting) {
   TempDir dir;
   const int probe = open(dir.Path().c_str(), O_TMPFILE | O_WRONLY, 0600);
   if (probe < 0) GTEST_SKIP() << "no unnamed files on this file system";
   close(probe);
   WriteFile(dir / "ss.js", "old");
-  TFileStream out = TFileStream::CreateReplacing(dir / "ss.js");
-  TFileStream made = TFileStream::CreateReplacing(dir / "new.js");
-  out.Write("new", 3);
+  const auto out = Create(dir / "ss.js");
+  const auto made = Create(dir / "new.js");
+  out->Write("new");
   EXPECT_EQ(Names(dir.Path()), std::set<std::string>{"ss.js"});
-  out.Commit();
-  made.Commit();
+  Commit(*out);
+  Commit(*made);
   EXPECT_EQ(Names(dir.Path()), (std::set<std::string>{"ss.js", "new.js"}));
 }
 
 // A killed run leaves its temporary file behind; the next one beside the
 // same output removes it, and only what such a run could have left: a
 // regular file of that exact name that no live run holds.
-TEST(FileStream, LeftOverTemporaryFilesOfTheOutputAreRemoved) {
+TEST(OutputFile, LeftOverTemporaryFilesOfTheOutputAreRemoved) {
   TempDir dir;
   WriteFile(dir / "ss.js", "old");
   // The names are the ones every earlier run made for an output "ss.js".
@@ -377,7 +290,7 @@ TEST(FileStream, LeftOverTemporaryFilesOfTheOutputAreRemoved) {
 // An output written in place is written only once the disk has room for
 // the new content: where it has none the old content stays whole, and so
 // do the outputs committed with it.
-TEST(FileStream, InPlaceOutputWithoutRoomStaysAsItWas) {
+TEST(OutputFile, InPlaceOutputWithoutRoomStaysAsItWas) {
   TempDir dir;
   const std::string old(100, 'o');
   WriteFile(dir / "ss.js", old);
@@ -389,16 +302,15 @@ TEST(FileStream, InPlaceOutputWithoutRoomStaysAsItWas) {
     rlimit limit;
     limit.rlim_cur = limit.rlim_max = 150;  // a disk that takes 150 bytes a file
     setrlimit(RLIMIT_FSIZE, &limit);
-    TFileStream frame = TFileStream::CreateReplacing(dir / "frame.html");
-    TFileStream script = TFileStream::CreateReplacing(dir / "ss.js");
-    frame.Write("new frame", 9);
-    const std::string text(200, 'n');
-    const bool written = script.Write(text.data(), text.size()) == text.size();
-    TFileStream* const both[] = {&frame, &script};
+    const auto frame = Create(dir / "frame.html");
+    const auto script = Create(dir / "ss.js");
+    frame->Write("new frame");
+    script->Write(std::string(200, 'n'));  // held until the commit
+    OutputFile* const both[] = {frame.get(), script.get()};
     try {
-      TFileStream::CommitAll(both);
+      SystemDisk().CommitAll(both);
     } catch (const EWriteError& e) {
-      return written && Described(e) == Described(EWriteError(dir / "ss.js", EFBIG)) ? 0 : 1;
+      return Described(e) == Described(EWriteError(dir / "ss.js", EFBIG)) ? 0 : 1;
     }
     return 2;
   };
@@ -414,25 +326,33 @@ TEST(FileStream, InPlaceOutputWithoutRoomStaysAsItWas) {
 }
 
 // A stop signal while outputs are being made ends the program as that
-// signal does, leaving the old outputs and nothing else.
-TEST(FileStream, StopSignalLeavesTheOldOutputsAndEndsTheProgram) {
-  for (const int signal_number : {SIGTERM, SIGINT, SIGHUP}) {
-    TempDir dir;
-    WriteFile(dir / "ss.js", "old");
-    const pid_t pid = fork();
-    if (pid == 0) {
-      TFileStream script = TFileStream::CreateReplacing(dir / "ss.js");
-      TFileStream made = TFileStream::CreateReplacing(dir / "new.js");
-      script.Write("new", 3);
-      script.Finish();
-      kill(getpid(), signal_number);
-      _exit(0);
+// signal does, leaving the old outputs and nothing else: also where the
+// temporary files have names from the start, which the stop removes.
+TEST(OutputFile, StopSignalLeavesTheOldOutputsAndEndsTheProgram) {
+  for (const bool named_at_once : {false, true}) {
+    for (const int signal_number : {SIGTERM, SIGINT, SIGHUP}) {
+      TempDir dir;
+      WriteFile(dir / "ss.js", "old");
+      const pid_t pid = fork();
+      if (pid == 0) {
+        NameTemporariesAtOnce(named_at_once);
+        const auto script = Create(dir / "ss.js");
+        const auto made = Create(dir / "new.js");
+        script->Write("new");
+        script->Finish();
+        // The named temporaries are there until the stop.
+        if (named_at_once && Names(dir.Path()).size() != 3) _exit(3);
+        kill(getpid(), signal_number);
+        _exit(0);
+      }
+      int status = 0;
+      waitpid(pid, &status, 0);
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal_number)
+          << signal_number << (named_at_once ? " named" : "");
+      EXPECT_EQ(ReadFile(dir / "ss.js"), "old");
+      EXPECT_EQ(Names(dir.Path()), std::set<std::string>{"ss.js"})
+          << signal_number << (named_at_once ? " named" : "");
     }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal_number) << signal_number;
-    EXPECT_EQ(ReadFile(dir / "ss.js"), "old");
-    EXPECT_EQ(Names(dir.Path()), std::set<std::string>{"ss.js"});
   }
 }
 

@@ -2,14 +2,16 @@
 // pages and UTF-16, and names taken in UTF-16 at the edge of the wide API and
 // carried on as bytes in the ANSI code page, the form every path has inside
 // the program.
-#ifndef SKIVORA_PLATFORM_PLATFORM_WIN32_H_
-#define SKIVORA_PLATFORM_PLATFORM_WIN32_H_
+#ifndef SKIVORA_PLATFORM_ANSI_NAMES_WIN32_H_
+#define SKIVORA_PLATFORM_ANSI_NAMES_WIN32_H_
 
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "base/errors.h"
+
+struct _WIN32_FIND_DATAW;
 
 namespace skivora {
 
@@ -33,6 +35,10 @@ std::optional<std::string> ExactAnsi(std::wstring_view text);
 // page holds, or names no entry.
 std::string AnsiPath(std::wstring_view path);
 
+// The name a directory entry goes by in the ANSI code page: its long name
+// when the code page holds it, else its short name when it has one.
+std::optional<std::string> AnsiEntryName(const _WIN32_FIND_DATAW& entry);
+
 // EFOpenError for a file whose name the ANSI code page cannot hold.  Its
 // detail, the bytes of standard error, writes each character the code page
 // lacks as <U+XXXX>, which no file name holds; the error box shows Name().
@@ -47,4 +53,4 @@ class EFOpenErrorW : public EFOpenError {
 
 }  // namespace skivora
 
-#endif  // SKIVORA_PLATFORM_PLATFORM_WIN32_H_
+#endif  // SKIVORA_PLATFORM_ANSI_NAMES_WIN32_H_

@@ -1,0 +1,110 @@
+#include "platform/temporary_file-win32.h"
+
+#include <cstdint>
+
+#include "base/bytes.h"
+#include "base/errors.h"
+#include "platform/ansi_names-win32.h"
+#include "platform/platform.h"
+
+namespace skivora {
+namespace {
+
+// The temporary files of an output are named "~", two hex digits of a hash of
+// the output's name and one hex digit for a slot: four ASCII bytes, so that
+// any output path the ANSI API takes ("ss.js" is the shortest output name)
+// has room for a temporary beside it, and no byte of the name can be taken
+// for half of a double-byte character.
+constexpr size_t kTemporarySlots = 16;
+constexpr size_t kTemporaryNameSize = 4;
+
+// Whether `name` is a temporary name starting with `prefix`, in any letter
+// case, as the system finds names.
+bool IsTemporaryName(std::wstring_view name, std::string_view prefix) {
+  if (name.size() != kTemporaryNameSize) return false;
+  const auto upper = [](wchar_t c) -> wchar_t {
+    return c >= L'a' && c <= L'f' ? static_cast<wchar_t>(c - L'a' + L'A') : c;
+  };
+  for (size_t i = 0; i < prefix.size(); ++i) {
+    if (upper(name[i]) != static_cast<wchar_t>(prefix[i])) return false;
+  }
+  const wchar_t slot = upper(name.back());
+  return (slot >= L'0' && slot <= L'9') || (slot >= L'A' && slot <= L'F');
+}
+
+// Removes the temporaries with `prefix` in `folder` that a killed program
+// left: hidden regular files of the temporaries' shape.  A temporary that a
+// live stream holds is open with no sharing, and stays.  One whose stream
+// had made it visible just before the rename stays too: it takes a slot, not
+// more.
+void RemoveStaleTemporaries(const std::string& folder, const std::string& prefix) {
+  WIN32_FIND_DATAW entry;
+  const FindHandle search{
+      FindFirstFileW((Widen(folder, CP_ACP) + Widen(prefix, CP_ACP) + L"?").c_str(), &entry)};
+  if (search.handle == INVALID_HANDLE_VALUE) return;
+  do {
+    const DWORD attributes = entry.dwFileAttributes;
+    if (!(attributes & FILE_ATTRIBUTE_HIDDEN) ||
+        (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) ||
+        !IsTemporaryName(entry.cFileName, prefix)) {
+      continue;
+    }
+    // The name is ASCII: its bytes are the same in every code page.
+    std::string name;
+    for (const wchar_t c : std::wstring_view(entry.cFileName)) name += static_cast<char>(c);
+    DeleteFileA((folder + name).c_str());
+  } while (FindNextFileW(search.handle, &entry));
+}
+
+}  // namespace
+
+std::string TemporaryPrefix(std::string_view name) {
+  // FNV-1a with ASCII letters folded, as the system compares names: "SS.JS"
+  // gets the temporaries of "ss.js".  A trail byte folded as well only lets
+  // another name share the slots.
+  uint32_t hash = Fnv1a(name, true);
+  hash ^= hash >> 16;
+  hash ^= hash >> 8;
+  return {'~', kDigits[(hash >> 4) & 0xF], kDigits[hash & 0xF]};
+}
+
+TemporaryFile::TemporaryFile(const std::string& output) {
+  const std::string folder(DirectoryPart(output, SystemPathRules()));
+  const std::string prefix = TemporaryPrefix(std::string_view(output).substr(folder.size()));
+  RemoveStaleTemporaries(folder, prefix);
+
+  for (size_t slot = 0;; ++slot) {
+    if (slot == kTemporarySlots) throw EFCreateError(output);
+    std::string path = folder + prefix + kDigits[slot];
+    file_.Reset(CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                            FILE_ATTRIBUTE_HIDDEN, nullptr));
+    if (file_.Valid()) {
+      path_ = std::move(path);
+      return;
+    }
+    // Taken, or still being deleted (which the system reports as access
+    // denied): the next slot.  In a folder the user may not write, every
+    // slot is denied.
+    const DWORD error = GetLastError();
+    if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS &&
+        error != ERROR_ACCESS_DENIED) {
+      throw EFCreateError(output);
+    }
+  }
+}
+
+TemporaryFile::~TemporaryFile() {
+  file_.Close();
+  if (!path_.empty()) DeleteFileA(path_.c_str());
+}
+
+bool TemporaryFile::Replace(const std::string& output) {
+  if (!MoveFileExA(path_.c_str(), output.c_str(),
+                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    return false;
+  }
+  path_.clear();
+  return true;
+}
+
+}  // namespace skivora

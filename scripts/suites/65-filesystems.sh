@@ -3,7 +3,7 @@
 # FAT32, exFAT and NTFS, each made on a small image and mounted, every
 # scenario run in each (tests/filesystems/run.sh).  Needs root.
 set -uo pipefail
-cd "$(dirname "$0")/../.."
+cd "$(dirname "$0")/../.." || exit 1
 if ! { [ -f build/build.ninja ] || bash scripts/build.sh >/dev/null; } ||
   ! cmake --build build --target skivora >/dev/null; then
   echo "filesystems: the program does not build"

@@ -10,7 +10,7 @@
 # Usage: tests/filesystems/run.sh BIN_DIR (the built program and its template/)
 set -uo pipefail
 bin=$(cd "${1:?usage: tests/filesystems/run.sh BIN_DIR}" && pwd) || exit 1
-cd "$(dirname "$0")/../.."
+cd "$(dirname "$0")/../.." || exit 1
 source tests/filesystems/mount-lib.sh
 
 # kind and image size in MB: the smallest each allows (fs_min_size), or room

@@ -8,8 +8,9 @@
 # the floor of starting a process.  Prints the median wall time of each, the
 # spread, and the ratio to the first build.
 #
-#   bash bench/disk_bench.sh [[LABEL=]BINARY_DIR...]
+#   bash scripts/bench.sh disk [[LABEL=]BINARY_DIR...]
 #
+# (which builds build-bench/ first; bash bench/disk_bench.sh runs it alone).
 # Each BINARY_DIR holds a skivora program with its template/ folder beside it
 # (default: build-bench/bin, else build/bin).  Run as root (it mounts).
 #

@@ -2,7 +2,8 @@
 // process: command-line mode without a display (no GUI library may load),
 // command-line mode with a display (the window shows a moment, then the
 // program ends), and interactive start-up until the window is on screen.
-// Run it on an X server, e.g. through tests/qt/with-x.sh.
+// Run it on an X server: bash scripts/bench.sh startup runs it through
+// tests/qt/with-x.sh.
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>

@@ -1,8 +1,9 @@
 // The slideshow page's figures, in Chromium and in Firefox, on slideshows
-// made by the built program (run on demand, after scripts/build.sh):
+// made by the built program (run on demand: scripts/bench.sh page builds the
+// program with scripts/build.sh first, then runs this with its arguments):
 //
-//   node tests/browser/bench.mjs [chromium|firefox] [--steps N] [--only-steps]
-//   node tests/browser/bench.mjs --overview [chromium|firefox] [--repeats N] [--ways overview,img,...]
+//   bash scripts/bench.sh page [chromium|firefox] [--steps N] [--only-steps]
+//   bash scripts/bench.sh page --overview [chromium|firefox] [--repeats N] [--ways overview,img,...]
 //
 // - first picture: from the start of navigation to the frame after the
 //   first picture is on screen, with 20,000 entries (1920 x 1280 JPEGs),
@@ -26,7 +27,7 @@
 //   step once it is loaded and drawn.
 // ImageMagick paints the JPEGs once into build-page-bench/ (kept out of git).
 //
-//   node tests/browser/bench.mjs --decode [chromium|firefox] [--repeats N]
+//   bash scripts/bench.sh page --decode [chromium|firefox] [--repeats N]
 //
 // measures instead a picture that takes the browser seconds to decode, a
 // 16000 x 16000 PNG of four coloured blocks with noise in them as in a photo

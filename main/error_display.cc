@@ -1,6 +1,9 @@
 #include "main/error_display.h"
 
+#include <climits>
 #include <cstdio>
+#include <cwchar>
+#include <cwctype>
 #include <new>
 #include <utility>
 
@@ -59,6 +62,23 @@ std::pair<std::string, std::string> ReasonAround(const Exception& error) {
   return {std::string(around.before), FillDetail(*around.after, reason)};
 }
 
+// `words` with its first character a capital when it is a lower-case letter
+// of the locale's character set.
+std::string WithCapital(std::string words) {
+  std::mbstate_t state{};
+  wchar_t first = 0;
+  const size_t size = std::mbrtowc(&first, words.data(), words.size(), &state);
+  if (size == 0 || size > words.size() || !std::iswlower(static_cast<wint_t>(first))) {
+    return words;
+  }
+  char capital[MB_LEN_MAX];
+  state = {};
+  const size_t capital_size = std::wcrtomb(
+      capital, static_cast<wchar_t>(std::towupper(static_cast<wint_t>(first))), &state);
+  if (capital_size == static_cast<size_t>(-1)) return words;
+  return words.replace(0, size, capital, capital_size);
+}
+
 }  // namespace
 
 ErrorMessage FormMessage(const Exception& error, WordsToSystem to_system) {
@@ -76,6 +96,12 @@ ErrorMessage FormMessage(const Exception& error, WordsToSystem to_system) {
     const std::string system = to_system ? message.Write<std::string>(to_system) : message.Bytes();
     if (TakesFullStop(system, SystemPathRules().lead_bytes)) message.after += '.';
   }
+  return message;
+}
+
+ErrorMessage BoxMessage(const Exception& error) {
+  ErrorMessage message = FormMessage(error);
+  message.before = WithCapital(std::move(message.before));
   return message;
 }
 

@@ -61,6 +61,14 @@ using WordsToSystem = std::string (*)(std::string_view words);
 // one (message::kFullStop: Japanese ones do, English ones do not).
 ErrorMessage FormMessage(const Exception& error, WordsToSystem to_system = nullptr);
 
+// The message of `error` as the Linux program's error box says it, a
+// sentence: FormMessage's, its first character a capital when that is one of
+// the program's words and a lower-case letter ("Cannot create /x/frame.html:
+// No such file or directory").  The character is read in the locale's
+// character set (LC_CTYPE), the one LocalText gives; a character without case
+// (Japanese) stays as it is, and so does a detail that starts the message.
+ErrorMessage BoxMessage(const Exception& error);
+
 using ShowError = std::function<void(const Exception&)>;
 
 // Runs `work`; an error that escapes it is handed to `show`.  Returns false

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <clocale>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -44,6 +45,37 @@ TEST(FormMessage, KeepsTheDetailApartFromTheWords) {
   const ErrorMessage refused = FormMessage(Exception("no %s", "d", ENOENT));
   EXPECT_EQ(refused.before, "no ");
   EXPECT_TRUE(refused.after.starts_with(": " + ReasonText(ENOENT))) << refused.after;
+}
+
+// A box's sentence starts with a capital, read in the locale's character
+// set; a detail that starts the message, and a character without case, stay
+// as they are.  Standard error keeps the message as it is.
+TEST(BoxMessage, CapitalOfTheFirstWordInTheLocalesCharacterSet) {
+  SetUpMessages();  // takes the user's locale now, not inside a case below
+  const std::string before = std::setlocale(LC_ALL, nullptr);
+  const std::string katakana_sjis =
+      "\x83t\x83@\x83"
+      "C\x83\x8B ";  // "ファイル " in Shift-JIS
+  const struct {
+    const char* locale;
+    std::string text, box_before;
+  } cases[] = {
+      {"C.UTF-8", "cannot create %s.", "Cannot create "},
+      {"en_US.UTF-8", "émoi de %s.", "Émoi de "},
+      {"ja_JP.SJIS", "cannot create %s.", "Cannot create "},
+      {"ja_JP.SJIS", katakana_sjis + "%s.", katakana_sjis},
+      {"ja_JP.UTF-8", "ファイル %s.", "ファイル "},
+      {"C.UTF-8", "%s is missing.", ""},
+  };
+  for (const auto& c : cases) {
+    ASSERT_NE(std::setlocale(LC_ALL, c.locale), nullptr) << c.locale;
+    const Exception error(c.text, "pics/a.jpg");
+    const ErrorMessage box = BoxMessage(error);
+    EXPECT_EQ(box.before, c.box_before) << c.locale << " " << c.text;
+    EXPECT_EQ(box.detail, std::optional<std::string>("pics/a.jpg"));
+    EXPECT_EQ(FormMessage(error).before, c.text.substr(0, c.text.find("%s")));
+  }
+  std::setlocale(LC_ALL, before.c_str());
 }
 
 TEST(RunReportingErrors, EveryErrorReachesTheDisplayOnce) {

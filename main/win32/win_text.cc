@@ -28,7 +28,9 @@ std::string AnsiWords(std::string_view words) { return Narrow(Widen(words, CP_UT
 }  // namespace
 
 std::wstring ErrorBoxText(const Exception& error) {
-  // A name the code page cannot hold is shown as it is, in UTF-16.
+  // The box takes the message as standard error has it: the program's texts
+  // are Japanese, which has no capitals.  A name the code page cannot hold
+  // is shown as it is, in UTF-16.
   const auto* unicode = dynamic_cast<const EFOpenErrorW*>(&error);
   return FormMessage(error, AnsiWords)
       .Write<std::wstring>([](std::string_view words) { return Widen(words, CP_UTF8); },

@@ -7,9 +7,22 @@
 namespace skivora {
 
 Exception::Exception(std::string_view text, std::string detail, int reason)
-    : text_(text), detail_(std::move(detail)), reason_(reason) {
-  const auto same = [](std::string_view part) { return std::string(part); };
-  message_ = ComposeMessage<std::string>(text_, detail_, same, same);
+    : text_(text),
+      detail_(std::move(detail)),
+      reason_(reason),
+      message_(FillDetail(text_, detail_)) {}
+
+DetailHole SplitAtDetail(std::string_view text) {
+  const size_t hole = text.find("%s");
+  if (hole == std::string_view::npos) return {text, std::nullopt};
+  return {text.substr(0, hole), text.substr(hole + 2)};
+}
+
+std::string FillDetail(std::string_view text, std::string_view detail) {
+  const DetailHole parts = SplitAtDetail(text);
+  std::string filled(parts.before);
+  if (parts.after) filled.append(detail).append(*parts.after);
+  return filled;
 }
 
 EFOpenError::EFOpenError(std::string path, int reason)

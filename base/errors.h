@@ -5,9 +5,9 @@
 #define SKIVORA_BASE_ERRORS_H_
 
 #include <exception>
+#include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
 
 namespace skivora {
 
@@ -35,27 +35,17 @@ class Exception : public std::exception {
   std::string message_;
 };
 
-// The message of `error` made of converted parts: `convert_text` turns a
-// piece of the fixed text (UTF-8) into a Result, `convert_detail` the detail
-// (bytes in the system's code page).  With the identity for both it is
-// error.Message().
-template <typename Result, typename ConvertText, typename ConvertDetail>
-Result ComposeMessage(std::string_view text, std::string_view detail, ConvertText convert_text,
-                      ConvertDetail convert_detail) {
-  const size_t hole = text.find("%s");
-  if (hole == std::string_view::npos) return convert_text(text);
-  Result message = convert_text(text.substr(0, hole));
-  message += convert_detail(detail);
-  message += convert_text(text.substr(hole + 2));
-  return message;
-}
+// A message text split where the detail stands: the text before its first
+// "%s", and the text after that "%s" (none when the text has no "%s").
+struct DetailHole {
+  std::string_view before;
+  std::optional<std::string_view> after;
+};
+DetailHole SplitAtDetail(std::string_view text);
 
-template <typename Result, typename ConvertText, typename ConvertDetail>
-Result ComposeMessage(const Exception& error, ConvertText convert_text,
-                      ConvertDetail convert_detail) {
-  return ComposeMessage<Result>(error.Text(), error.Detail(), std::move(convert_text),
-                                std::move(convert_detail));
-}
+// `text` with `detail` in place of its first "%s" (`text` alone when it has
+// none).
+std::string FillDetail(std::string_view text, std::string_view detail);
 
 class EStreamError : public Exception {
   using Exception::Exception;

@@ -20,5 +20,9 @@ const char* const kArgumentMismatch =
     // is written there.
     MessageText("the directive '%s' is invalid or does not fit its argument's type");
 const char* const kOutOfMemory = MessageText("out of memory");
+// TRANSLATORS: "yes" where a message whose last character is a letter, a
+// digit, ":" or any character beyond ASCII ends with a full stop "." (as
+// Japanese ones do); anything else adds none (as English ones do).
+const char* const kFullStop = MessageText("full stop", "no");
 
 }  // namespace skivora::message

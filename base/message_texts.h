@@ -14,6 +14,9 @@ namespace skivora {
 // Marks `text` as one of the message catalogue's keys (xgettext collects the
 // texts passed to it) and returns it untranslated.
 constexpr const char* MessageText(const char* text) { return text; }
+// The same for a text that `context` tells apart from another of the same
+// words ("msgctxt" in the catalogue).
+constexpr const char* MessageText(const char* /*context*/, const char* text) { return text; }
 
 namespace message {
 
@@ -24,6 +27,12 @@ extern const char* const kCannotRead;        // EReadError: %s, the file
 extern const char* const kArgumentMissing;   // EConvertError: %s, the directive
 extern const char* const kArgumentMismatch;  // EConvertError: %s, the directive
 extern const char* const kOutOfMemory;       // EOutOfMemory
+
+// "yes" where the table's messages end with a full stop "." after a last
+// character that is a letter, a digit, ":" or any character beyond ASCII (the
+// Japanese ones do), "no" where they add none (the English ones).  Its
+// context in the catalogues is "full stop".
+extern const char* const kFullStop;
 
 }  // namespace message
 }  // namespace skivora

@@ -26,7 +26,7 @@ list(TRANSFORM SKIVORA_MESSAGE_SOURCES PREPEND ${PROJECT_SOURCE_DIR}/ OUTPUT_VAR
 add_custom_command(OUTPUT ${SKIVORA_POT}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/po
   COMMAND ${SKIVORA_XGETTEXT} --language=C++ --from-code=UTF-8 --add-comments=TRANSLATORS:
-    --keyword= --keyword=MessageText --keyword=WindowText
+    --keyword= --keyword=MessageText:1,1t --keyword=MessageText:1c,2,2t --keyword=WindowText
     --keyword=LocalText:1,1t --keyword=LocalText:1c,2,2t
     --package-name=skivora --package-version=${PROJECT_VERSION}
     "--copyright-holder=Skivora developers" --msgid-bugs-address=skivora@example.org

@@ -1,8 +1,13 @@
 #include "main/error_display.h"
 
+#include <climits>
 #include <cstdio>
+#include <cwchar>
+#include <cwctype>
 #include <new>
+#include <utility>
 
+#include "base/messages.h"
 #include "platform/platform.h"
 
 namespace skivora {
@@ -10,12 +15,6 @@ namespace skivora {
 bool TakesFullStop(std::string_view message, const LeadBytes& lead) {
   const size_t last = LastCharStart(message, lead);
   return last < message.size() && static_cast<unsigned char>(message[last]) > '.';
-}
-
-std::string DisplayText(std::string_view message, const LeadBytes& lead) {
-  std::string text(message);
-  if (TakesFullStop(message, lead)) text += '.';
-  return text;
 }
 
 bool RunReportingErrors(const std::function<void()>& work, const ShowError& show) {
@@ -47,34 +46,67 @@ std::string ErrorLine(std::string_view display_text) {
   return line;
 }
 
-std::string LocalMessage(const Exception& error) {
-  const auto same = [](std::string_view part) { return std::string(part); };
-  std::string message =
-      ComposeMessage<std::string>(LocalText(error.Text().c_str()), error.Detail(), same, same);
-  if (error.Reason() != 0) {
-    // TRANSLATORS: an error message (the first %s), then the system's
-    // reason for it (the second), such as "No space left on device".
-    std::string format = LocalText("%s: %s");
-    size_t hole = format.find("%s");
-    if (hole == std::string::npos) {
-      format = "%s: %s";
-      hole = 0;
-    }
-    message = format.substr(0, hole) + message +
-              ComposeMessage<std::string>(std::string_view(format).substr(hole + 2),
-                                          ReasonText(error.Reason()), same, same);
+namespace {
+
+// The words of `error`'s reason around its message: what comes before the
+// message and what comes after it.  Both are empty when the error has no
+// reason, or the system has no words for it.
+std::pair<std::string, std::string> ReasonAround(const Exception& error) {
+  const std::string reason = ReasonText(error.Reason());
+  if (reason.empty()) return {};
+  // TRANSLATORS: an error message (the first %s), then the system's
+  // reason for it (the second), such as "No space left on device".
+  std::string format = LocalText("%s: %s");
+  if (!SplitAtDetail(format).after) format = "%s: %s";
+  const DetailHole around = SplitAtDetail(format);
+  return {std::string(around.before), FillDetail(*around.after, reason)};
+}
+
+// `words` with its first character a capital when it is a lower-case letter
+// of the locale's character set.
+std::string WithCapital(std::string words) {
+  std::mbstate_t state{};
+  wchar_t first = 0;
+  const size_t size = std::mbrtowc(&first, words.data(), words.size(), &state);
+  if (size == 0 || size > words.size() || !std::iswlower(static_cast<wint_t>(first))) {
+    return words;
   }
-  // TRANSLATORS: "yes" where a message whose last character is a letter, a
-  // digit, ":" or any character beyond ASCII ends with a full stop "." (as
-  // Japanese ones do); anything else adds none (as English ones do).
-  if (LocalText("full stop", "no") == "yes") {
-    return DisplayText(message, SystemPathRules().lead_bytes);
+  char capital[MB_LEN_MAX];
+  state = {};
+  const size_t capital_size = std::wcrtomb(
+      capital, static_cast<wchar_t>(std::towupper(static_cast<wint_t>(first))), &state);
+  if (capital_size == static_cast<size_t>(-1)) return words;
+  return words.replace(0, size, capital, capital_size);
+}
+
+}  // namespace
+
+ErrorMessage FormMessage(const Exception& error, WordsToSystem to_system) {
+  auto [lead, trail] = ReasonAround(error);
+  const std::string text = LocalText(error.Text().c_str());
+  const DetailHole parts = SplitAtDetail(text);
+  ErrorMessage message;
+  message.before = lead.append(parts.before);
+  if (parts.after) {
+    message.detail = error.Detail();
+    message.after = *parts.after;
+  }
+  message.after += trail;
+  if (LocalText("full stop", message::kFullStop) == "yes") {
+    const std::string system = to_system ? message.Write<std::string>(to_system) : message.Bytes();
+    if (TakesFullStop(system, SystemPathRules().lead_bytes)) message.after += '.';
   }
   return message;
 }
 
+ErrorMessage BoxMessage(const Exception& error) {
+  ErrorMessage message = FormMessage(error);
+  message.before = WithCapital(std::move(message.before));
+  return message;
+}
+
 void PrintErrorLine(const Exception& error) {
-  const std::string line = ErrorLine(LocalMessage(error));
+  const std::string line = ErrorLine(FormMessage(error).Bytes());
   std::fwrite(line.data(), 1, line.size(), stderr);
   std::fflush(stderr);
 }

@@ -5,6 +5,7 @@
 #define SKIVORA_MAIN_ERROR_DISPLAY_H_
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -19,9 +20,54 @@ namespace skivora {
 // ASCII get one; ".", a space, "!", ")", "," or "-" at the end get none).
 bool TakesFullStop(std::string_view message, const LeadBytes& lead);
 
-// The text an error box shows for `message`: the message, and a "." when it
-// takes one.
-std::string DisplayText(std::string_view message, const LeadBytes& lead);
+// The bytes of a part of a message as they are.
+struct SameBytes {
+  std::string operator()(std::string_view bytes) const { return std::string(bytes); }
+};
+
+// An error's message as the error display says it, formed by FormMessage
+// alone for every place that shows it.  Its parts stay apart, for each shell
+// to write in the form its box or its standard error takes: the program's
+// own words (what LocalText and ReasonText give) before the error's detail,
+// the detail (bytes in the system's character set, as the error holds it)
+// when the error's text has a "%s" for it, and the words after it.
+struct ErrorMessage {
+  std::string before;
+  std::optional<std::string> detail;
+  std::string after;
+
+  // The message with the words written by `words` and the detail by
+  // `detail_form`.
+  template <typename Result, typename WriteWords, typename WriteDetail = SameBytes>
+  Result Write(WriteWords words, WriteDetail detail_form = {}) const {
+    Result text = words(before);
+    if (detail) text += detail_form(*detail);
+    text += words(after);
+    return text;
+  }
+  // The message in the bytes its parts hold.
+  std::string Bytes() const { return Write<std::string>(SameBytes{}); }
+};
+
+// The program's words in the system's character set; nullptr where LocalText
+// gives them so already (Linux).
+using WordsToSystem = std::string (*)(std::string_view words);
+
+// The message of `error` in the user's language: its text (LocalText) with
+// the detail in place of its "%s", then the system's words for its reason,
+// if it has one ("cannot create /x/frame.html: No space left on device"),
+// and a "." where TakesFullStop, reading the message in the system's
+// character set (`to_system`), says so, when the language's messages end in
+// one (message::kFullStop: Japanese ones do, English ones do not).
+ErrorMessage FormMessage(const Exception& error, WordsToSystem to_system = nullptr);
+
+// The message of `error` as the Linux program's error box says it, a
+// sentence: FormMessage's, its first character a capital when that is one of
+// the program's words and a lower-case letter ("Cannot create /x/frame.html:
+// No such file or directory").  The character is read in the locale's
+// character set (LC_CTYPE), the one LocalText gives; a character without case
+// (Japanese) stays as it is, and so does a detail that starts the message.
+ErrorMessage BoxMessage(const Exception& error);
 
 using ShowError = std::function<void(const Exception&)>;
 
@@ -34,15 +80,7 @@ bool RunReportingErrors(const std::function<void()>& work, const ShowError& show
 // template may hold, are written \xHH.
 std::string ErrorLine(std::string_view display_text);
 
-// The message of `error` as the Linux program says it, in the user's
-// language (LocalText): its text with the detail in place, then the system's
-// words for its reason, if any ("cannot create /x/frame.html: No space left
-// on device"), and a "." where TakesFullStop says so, when the language's
-// messages end in one (Japanese ones do, English ones do not).  The bytes
-// are those of the locale's character set.
-std::string LocalMessage(const Exception& error);
-
-// Writes the standard-error line of `error`'s LocalMessage.
+// Writes the standard-error line of `error`'s message (FormMessage).
 void PrintErrorLine(const Exception& error);
 
 }  // namespace skivora

@@ -27,7 +27,6 @@ std::optional<InformationRequest> ReadInformationRequest(std::span<const char* c
 }
 
 std::string UsageText(std::string_view template_folder) {
-  const auto same = [](std::string_view part) { return std::string(part); };
   // One text a paragraph, each ending in a newline.
   const std::string usage = LocalText(
       "Usage: skivora FILE...\n"
@@ -49,8 +48,8 @@ std::string UsageText(std::string_view template_folder) {
   const std::string status = LocalText(
       "Exit status: 0 on success; 1 when the slideshow could not be written or no\n"
       "window could be opened.  See skivora(1) for the templates.\n");
-  return usage + "\n" + ComposeMessage<std::string>(what, template_folder, same, same) + "\n" +
-         modes + "\n" + wildcards + "\n" + status;
+  return usage + "\n" + FillDetail(what, template_folder) + "\n" + modes + "\n" + wildcards + "\n" +
+         status;
 }
 
 std::string VersionText() { return "skivora " SKIVORA_VERSION "\n"; }

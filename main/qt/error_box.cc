@@ -70,7 +70,7 @@ QString FromLocaleBytes(std::string_view bytes) {
   return text;
 }
 
-QString ErrorBoxText(const Exception& error) { return FromLocaleBytes(LocalMessage(error)); }
+QString ErrorBoxText(const Exception& error) { return FromLocaleBytes(BoxMessage(error).Bytes()); }
 
 QString WindowText(const char* text) { return FromLocaleBytes(LocalText(text)); }
 

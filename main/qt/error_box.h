@@ -17,8 +17,8 @@ namespace skivora {
 // bytes that are no character of it become U+FFFD.
 QString FromLocaleBytes(std::string_view bytes);
 
-// The text of the box for `error`: its message in the user's language, as
-// standard error has it (LocalMessage).
+// The text of the box for `error`: its message as a box says it
+// (BoxMessage), read in the locale's character set.
 QString ErrorBoxText(const Exception& error);
 
 // One of the window's texts in the user's language.

@@ -73,14 +73,17 @@ struct SeenBox {
 bool OnX11() { return QGuiApplication::platformName() == QLatin1String("xcb"); }
 
 // The suite runs these tests once in a Japanese locale (LC_ALL=ja_JP.UTF-8)
-// and once in an English one: the box's text of an output that cannot be
-// created in a missing folder, in the language of the run.
-std::string CreateErrorText(const std::string& path) {
+// and once in an English one: the message of an output that cannot be
+// created in a missing folder, in the language of the run, as standard error
+// says it or as the box does, whose sentence starts with a capital.
+enum class Said { kLine, kBox };
+std::string CreateErrorText(const std::string& path, Said said) {
   const char* const locale = std::getenv("LC_ALL");
   if (locale && std::string_view(locale).starts_with("ja_JP")) {
     return "ファイル " + path + " を作成できません: そのようなファイルやディレクトリはありません.";
   }
-  return "cannot create " + path + ": No such file or directory";
+  return (said == Said::kBox ? "Cannot" : "cannot") + (" create " + path) +
+         ": No such file or directory";
 }
 
 // _NET_WM_STATE of the window as the window manager has set it.
@@ -241,7 +244,7 @@ TEST_F(MainFormTest, FailedDropShowsTheBoxAndTheWindowGoesOnWaiting) {
 
   ASSERT_TRUE(box.has_value());
   EXPECT_EQ(box->title, "Skivora");
-  EXPECT_EQ(box->text.toStdString(), CreateErrorText(dir_ / "missing/frame.html"));
+  EXPECT_EQ(box->text.toStdString(), CreateErrorText(dir_ / "missing/frame.html", Said::kBox));
   EXPECT_EQ(box->icon, QMessageBox::Critical);
   EXPECT_EQ(box->buttons, QMessageBox::Ok);
   EXPECT_EQ(box->button_text, "OK");
@@ -305,10 +308,10 @@ TEST_F(MainFormTest, CommandLineFailureShowsTheBoxBeforeTheWindowAndExitsWithOne
   const std::string err = ::testing::internal::GetCapturedStderr();
   const std::optional<SeenBox> box = watcher.Wait();
   EXPECT_EQ(code, 1);
-  const std::string text = CreateErrorText(dir_ / "missing/frame.html");
-  EXPECT_EQ(err, "skivora: " + text + "\n");
+  const std::string created = dir_ / "missing/frame.html";
+  EXPECT_EQ(err, "skivora: " + CreateErrorText(created, Said::kLine) + "\n");
   ASSERT_TRUE(box.has_value());
-  EXPECT_EQ(box->text.toStdString(), text);
+  EXPECT_EQ(box->text.toStdString(), CreateErrorText(created, Said::kBox));
   EXPECT_FALSE(box->form_visible);  // shown during creation, before the window
 }
 

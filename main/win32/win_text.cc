@@ -22,30 +22,25 @@ size_t AnsiWidth(wchar_t unit) {
 
 namespace {
 
-// The message in the ANSI code page: the fixed text converted, the detail's
-// bytes as they are.
-std::string AnsiMessage(const Exception& error) {
-  return ComposeMessage<std::string>(
-      error, [](std::string_view part) { return Narrow(Widen(part, CP_UTF8), CP_ACP); },
-      [](std::string_view detail) { return std::string(detail); });
-}
+// The program's words (UTF-8) in the ANSI code page.
+std::string AnsiWords(std::string_view words) { return Narrow(Widen(words, CP_UTF8), CP_ACP); }
 
 }  // namespace
 
 std::wstring ErrorBoxText(const Exception& error) {
-  // A name the code page cannot hold is shown as it is, in UTF-16.
+  // The box takes the message as standard error has it: the program's texts
+  // are Japanese, which has no capitals.  A name the code page cannot hold
+  // is shown as it is, in UTF-16.
   const auto* unicode = dynamic_cast<const EFOpenErrorW*>(&error);
-  std::wstring text = ComposeMessage<std::wstring>(
-      error, [](std::string_view part) { return Widen(part, CP_UTF8); },
-      [unicode](std::string_view detail) {
-        return unicode ? unicode->Name() : Widen(detail, CP_ACP);
-      });
-  if (TakesFullStop(AnsiMessage(error), SystemPathRules().lead_bytes)) text += L'.';
-  return text;
+  return FormMessage(error, AnsiWords)
+      .Write<std::wstring>([](std::string_view words) { return Widen(words, CP_UTF8); },
+                           [unicode](std::string_view detail) {
+                             return unicode ? unicode->Name() : Widen(detail, CP_ACP);
+                           });
 }
 
 std::string AnsiErrorText(const Exception& error) {
-  return DisplayText(AnsiMessage(error), SystemPathRules().lead_bytes);
+  return FormMessage(error, AnsiWords).Write<std::string>(AnsiWords);
 }
 
 }  // namespace skivora

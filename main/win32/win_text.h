@@ -17,13 +17,12 @@ namespace skivora {
 // page, 1 for a character it lacks, 0 for the second unit of a surrogate pair.
 size_t AnsiWidth(wchar_t unit);
 
-// The text of the error box for `error`: its fixed text with the detail
-// (ANSI bytes, or the UTF-16 name of a file the code page cannot name) in
-// place of "%s", and a "." appended when the last character is above "."
-// (letters, digits, ":" and every character beyond ASCII).
+// The text of the error box for `error`: its message (FormMessage) in
+// UTF-16, the fixed text from UTF-8, the detail from the ANSI code page, or
+// the UTF-16 name of a file the code page cannot name.
 std::wstring ErrorBoxText(const Exception& error);
 
-// The same text in the ANSI code page, for standard error: the fixed text
+// The same message in the ANSI code page, for standard error: the fixed text
 // converted, the detail's bytes as they are.
 std::string AnsiErrorText(const Exception& error);
 

@@ -33,8 +33,10 @@ if [ -n "$id" ]; then
     expect_match "close action" "$actions" "_NET_WM_ACTION_CLOSE"
     expect_match "resize action" "$actions" "_NET_WM_ACTION_RESIZE" absent
     # Motif hints: flags, functions, decorations; maximise is 0x10 among the
-    # functions and 0x40 among the decorations.  (openbox still draws its
-    # maximise button, inert, as its themes do for any fixed-size window.)
+    # functions and 0x40 among the decorations.  (openbox still draws a
+    # disabled maximise button: in its default title layout, NLIMC, it keeps a
+    # button in place while a shown one, minimise, lies between it and the
+    # title; the layout NLMIC shows none.)
     read -r _ functions decorations _ <<<"$(xprop -id "$id" _MOTIF_WM_HINTS | sed 's/.*= //; s/,/ /g')"
     expect "no maximise in the Motif hints" "$(((functions & 0x10) | (decorations & 0x40)))" 0
     expect_match "above other windows" "$(xprop -id "$id" _NET_WM_STATE)" "_NET_WM_STATE_ABOVE"

@@ -4,9 +4,9 @@
 #
 # The package holds what `cmake --install` installs, under /usr: the program,
 # its window module and templates in /usr/lib/skivora, the /usr/bin link, the
-# desktop entry, the icons, the message catalogues, the manual page in
-# English and in Japanese, and the copyright file and changelog in
-# /usr/share/doc/skivora.
+# desktop entry and its AppStream metadata (/usr/share/metainfo), the icons,
+# the message catalogues, the manual page in English and in Japanese, and the
+# copyright file and changelog in /usr/share/doc/skivora.
 
 set(SKIVORA_PACKAGE_MAINTAINER "Skivora developers <skivora@example.org>"
   CACHE STRING "The Maintainer of the Debian package: a name and a mail address")

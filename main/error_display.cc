@@ -7,7 +7,7 @@
 #include <new>
 #include <utility>
 
-#include "base/messages.h"
+#include "base/message_texts.h"
 #include "platform/platform.h"
 
 namespace skivora {

@@ -1,4 +1,4 @@
-// Takes the README's screenshots of a slideshow made by the built program
+// Takes the screenshots in docs/slideshow.md of a slideshow made by the built program
 // from samples/ and a dozen pictures ImageMagick paints for the occasion:
 //   node tests/browser/screenshots.mjs [folder]     (after scripts/build.sh)
 // The folder defaults to docs/.

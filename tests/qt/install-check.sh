@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs a build into a temporary prefix and checks the layout: the program
 # with its module and template folder in lib/skivora, the bin/skivora link,
-# the desktop entry and its database, the icon, the message catalogue, the
+# the desktop entry and its database, the AppStream metadata (validated
+# beside the entry it names), the icon, the message catalogue, the
 # manual page in English and Japanese and the copyright file; then runs the
 # installed program by its link, in English and in Japanese.
 # Usage: install-check.sh BUILD_DIR
@@ -26,7 +27,7 @@ cmake --install "$build" --prefix "$prefix" >/dev/null
 expect "link" "$(readlink "$prefix/bin/skivora")" "../lib/skivora/skivora"
 for file in lib/skivora/skivora lib/skivora/skivora-qt.so lib/skivora/template/frame.html \
   lib/skivora/template/ss.js lib/skivora/template/nav.html share/applications/skivora.desktop \
-  share/locale/ja/LC_MESSAGES/skivora.mo; do
+  share/metainfo/org.example.skivora.metainfo.xml share/locale/ja/LC_MESSAGES/skivora.mo; do
   expect "installed $file" "$([ -f "$prefix/$file" ] && echo yes)" yes
 done
 for size in 16 32; do
@@ -37,6 +38,10 @@ expect "desktop entry valid" "$(desktop-file-validate "$prefix/share/application
 expect "desktop entry runs the link" \
   "$(grep -E '^(Exec|Icon)=' "$prefix/share/applications/skivora.desktop" | xargs)" \
   "Exec=skivora %F Icon=skivora"
+# What a software centre reads: valid, and the desktop entry it launches is
+# installed beside it (appstreamcli reads $root/usr/share).
+report=$(appstreamcli validate-tree --no-net "$root" 2>&1)
+expect "AppStream metadata valid beside its desktop entry" "$?$(grep -E '^ +[EW]: ' <<<"$report")" 0
 
 # The manual pages render without a warning, the Japanese one as man -L ja
 # finds it in the prefix.

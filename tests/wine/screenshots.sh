@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Takes the README's pictures of the Windows program under Wine and Xvfb:
+# Takes the pictures in docs/windows.md of the Windows program under Wine and Xvfb:
 # docs/windows-main.png (the window) and docs/windows-error.png (an error
 # box).  Run after the suite has built build-win64.
 set -euo pipefail

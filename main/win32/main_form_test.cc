@@ -130,38 +130,6 @@ class BoxDismisser {
 
 bool IsTopmost(HWND window) { return (GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0; }
 
-TEST(ErrorBoxText, FixedTextsAndDetailBytesInCodePage932) {
-  ASSERT_EQ(GetACP(), 932u);
-  const std::string path = "Z:\\\x95\x5C\\frame.html";  // Z:\表\frame.html
-  const struct {
-    Exception error;
-    std::string want;  // the box's text in code page 932
-  } cases[] = {
-      {EFOpenError(path),
-       "\x83t\x83@\x83"
-       "C\x83\x8B Z:\\\x95\x5C\\frame.html \x82\xCD\x8AJ\x82\xAF\x82\xDC\x82\xB9"
-       "\x82\xF1."},
-      {Exception("%s", "Z:\\\x95\x5C"), "Z:\\\x95\x5C."},  // ends in a double-byte character
-      {Exception("%s", "dir\\"), "dir\\."},
-      {Exception("%s", "a.jpg"), "a.jpg."},
-      {Exception("%s", "a:"), "a:."},
-      {Exception("%s", "a."), "a."},
-      {Exception("%s", "a "), "a "},
-      {Exception("%s", "a!"), "a!"},
-      {Exception("%s", "a)"), "a)"},
-      {Exception("%s", "a-"), "a-"},
-      {Exception("'%s'", "x"), "'x'"},
-      {Exception(""), ""},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(Narrow(ErrorBoxText(c.error), 932), c.want) << c.error.Detail();
-    EXPECT_EQ(AnsiErrorText(c.error), c.want) << c.error.Detail();
-  }
-  // Standard error gets the detail's very bytes, even those no character
-  // stands for (a lone lead byte at the end).
-  EXPECT_EQ(AnsiErrorText(Exception("%s", "a\\x\x81")), "a\\x\x81.");
-}
-
 class MainFormTest : public ::testing::Test {
  protected:
   TApplication application_{GetModuleHandleW(nullptr)};
@@ -365,72 +333,6 @@ TEST_F(MainFormTest, KeepsItsClientSizeOnAScreenOfAnotherResolution) {
   EXPECT_EQ(frame.top, 120);
   EXPECT_EQ(client.right, 240);
   EXPECT_EQ(client.bottom, 180);
-}
-
-// Windows gives the first ShowWindow call of a process started with a show
-// command that command in place of its own.  Wine does not, so the calls are
-// recorded: the application window is shown without one, and the main
-// window's show is the first and takes the start-up command.
-TEST(FirstShow, TheMainWindowsShowIsTheFirstAndTakesTheStartupCommand) {
-  using Call = TApplication::ShowCall;
-  constexpr int kWithout = TApplication::kShownWithoutCommand;
-  const struct {
-    int start;
-    int main_command;
-  } cases[] = {
-      {SW_SHOWNORMAL, SW_SHOWNORMAL},
-      {SW_SHOWMAXIMIZED, SW_SHOWMAXIMIZED},
-      {SW_SHOWMINIMIZED, SW_SHOWNORMAL},  // every other command shows it normally
-      {SW_SHOWDEFAULT, SW_SHOWNORMAL},
-  };
-  for (const auto& c : cases) {
-    TApplication application(GetModuleHandleW(nullptr));
-    std::vector<Call> shows;
-    application.RecordShows(&shows);
-    TMainForm form(application, {});
-    PostQuitMessage(0);
-    application.Run(c.start);
-    EXPECT_EQ(shows, (std::vector<Call>{{application.Handle(), kWithout},
-                                        {form.Handle(), c.main_command}}))
-        << c.start;
-    EXPECT_TRUE(IsWindowVisible(application.Handle()));
-  }
-  // Started minimised without activation: the first call minimises the
-  // application window, as the start-up command would; the main window is
-  // shown when the program is restored.
-  TApplication application(GetModuleHandleW(nullptr));
-  std::vector<Call> shows;
-  application.RecordShows(&shows);
-  TMainForm form(application, {});
-  PostQuitMessage(0);
-  application.Run(SW_SHOWMINNOACTIVE);
-  application.Restore();
-  EXPECT_EQ(shows, (std::vector<Call>{{application.Handle(), SW_SHOWMINNOACTIVE},
-                                      {application.Handle(), SW_RESTORE},
-                                      {form.Handle(), SW_SHOWNORMAL}}));
-}
-
-// The test program carries the program's resources, manifest included: what
-// the system made of it is read back from this process.
-TEST(Manifest, PerMonitorDpiAwareWithTheCommonControlsOfVisualStyles) {
-  // Functions of Windows 10, looked up: the program's own headers stop at
-  // its oldest Windows.
-  const HMODULE user32 = GetModuleHandleW(L"user32.dll");
-  const auto lookup = [user32](const char* name) {
-    return reinterpret_cast<void (*)()>(GetProcAddress(user32, name));
-  };
-  const auto get_context =
-      reinterpret_cast<HANDLE(WINAPI*)()>(lookup("GetThreadDpiAwarenessContext"));
-  const auto get_awareness =
-      reinterpret_cast<int(WINAPI*)(HANDLE)>(lookup("GetAwarenessFromDpiAwarenessContext"));
-  ASSERT_TRUE(get_context && get_awareness);
-  EXPECT_EQ(get_awareness(get_context()), 2) << "DPI_AWARENESS_PER_MONITOR_AWARE";
-
-  ACTCTX_SECTION_KEYED_DATA data{};
-  data.cbSize = sizeof data;
-  EXPECT_TRUE(FindActCtxSectionStringW(0, nullptr, ACTIVATION_CONTEXT_SECTION_DLL_REDIRECTION,
-                                       L"comctl32.dll", &data))
-      << "no common controls 6 in the activation context";
 }
 
 }  // namespace

@@ -9,9 +9,14 @@
 namespace skivora {
 namespace {
 
-// The format of one image line: its position, then its name as a script
-// string, ending in CR LF.
-constexpr std::string_view kImageLineFormat = "images[%d] = \"%s\";\r\n";
+// An image line is the fill of images[%d] = "%s";CR LF with its position and
+// its name as a script string, written here piece by piece: filled with
+// FillTemplate, a table of 100,000 lines took three times as long to make.
+// The tests and the fuzz target compare the two.
+constexpr std::string_view kImageLineStart = "images[", kImageLineMiddle = "] = \"",
+                           kImageLineEnd = "\";\r\n";
+constexpr size_t kImageLineFrame =
+    kImageLineStart.size() + kImageLineMiddle.size() + kImageLineEnd.size();
 
 unsigned char Byte(std::string_view text, size_t i) { return static_cast<unsigned char>(text[i]); }
 
@@ -135,39 +140,77 @@ constexpr size_t kChunk = 32 * 1024;
 // program 2 % slower).
 constexpr size_t kLineChunk = 4 * 1024;
 
+// A line's position as %d writes it.
+class Position {
+ public:
+  explicit Position(int32_t value) {
+    char* const end = digits_ + sizeof digits_;
+    const bool negative = value < 0;
+    first_ = WriteDigits(
+        negative ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value), 10, end);
+    if (negative) *--first_ = '-';
+  }
+  std::string_view Text() const { return std::string_view(first_, digits_ + sizeof digits_); }
+
+ private:
+  char digits_[12];
+  char* first_;
+};
+
+// Appends the image line of a name already written as a script string.
+void AppendLine(std::string& table, int32_t position, std::string_view script_string) {
+  const Position written(position);
+  const std::string_view number = written.Text();
+  const size_t at = table.size();
+  table.resize(at + kImageLineFrame + number.size() + script_string.size());
+  char* out = table.data() + at;
+  for (const std::string_view piece :
+       {kImageLineStart, number, kImageLineMiddle, script_string, kImageLineEnd}) {
+    out = std::copy(piece.begin(), piece.end(), out);
+  }
+}
+
 // The image table of a list: its length is counted first, and its lines are
-// made again, a chunk at a time, as the table is written.
+// made, a chunk at a time, as the table is written.
 class ImageTable final : public GeneratedText {
  public:
   ImageTable(const TStringList& files, const PathRules& rules) : files_(files), rules_(rules) {
-    ForEachChunk([this](std::string_view chunk) { size_ += chunk.size(); });
+    std::string escaped;
+    int32_t position = 0;
+    for (const std::string& file : files_) {
+      const std::string_view name = NamePart(file, rules_);
+      size_t name_size = name.size();
+      if (!IsPlain(name)) {
+        escaped.clear();
+        ScriptStringWriter(escaped, name, rules_).Run();
+        name_size = escaped.size();
+      }
+      size_ += kImageLineFrame + Position(position++).Text().size() + name_size;
+    }
   }
 
   size_t Size() const override { return size_; }
 
   void Produce(size_t count, const std::function<void(std::string_view)>& sink) const override {
-    ForEachChunk([&](std::string_view chunk) {
-      const size_t n = std::min(count, chunk.size());
-      if (n) sink(chunk.substr(0, n));
-      count -= n;
-    });
-  }
-
- private:
-  // Hands the lines to `pass` in chunks of about kLineChunk bytes.
-  template <typename Pass>
-  void ForEachChunk(Pass pass) const {
     std::string chunk;
     chunk.reserve(kLineChunk + 512);
     int32_t position = 0;
     for (const std::string& file : files_) {
+      if (count == 0) return;
       AppendImageLine(chunk, position++, NamePart(file, rules_), rules_);
-      if (chunk.size() >= kLineChunk) {
-        pass(std::string_view(chunk));
-        chunk.clear();
-      }
+      if (chunk.size() >= kLineChunk) Pass(chunk, count, sink);
     }
-    if (!chunk.empty()) pass(std::string_view(chunk));
+    Pass(chunk, count, sink);
+  }
+
+ private:
+  // Passes what `chunk` holds, at most `count` bytes, and empties it.
+  static void Pass(std::string& chunk, size_t& count,
+                   const std::function<void(std::string_view)>& sink) {
+    const size_t n = std::min(count, chunk.size());
+    if (n) sink(std::string_view(chunk).substr(0, n));
+    count -= n;
+    chunk.clear();
   }
 
   const TStringList& files_;
@@ -228,10 +271,10 @@ void AppendScriptString(std::string& out, std::string_view name, const PathRules
 
 void AppendImageLine(std::string& table, int32_t position, std::string_view name,
                      const PathRules& rules) {
+  if (IsPlain(name)) return AppendLine(table, position, name);
   std::string escaped;
-  AppendScriptString(escaped, name, rules);
-  const Argument args[] = {position, std::string_view(escaped)};
-  AppendFilledTemplate(table, kImageLineFormat, args, rules.lead_bytes);
+  ScriptStringWriter(escaped, name, rules).Run();
+  AppendLine(table, position, escaped);
 }
 
 void MakeSlideShow(const TStringList& files, const std::string& template_folder,

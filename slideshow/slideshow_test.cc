@@ -226,6 +226,28 @@ TEST(ImageLine, EveryByteThatNeedsAnEscapeIsSeenAnywhere) {
   }
 }
 
+// The image line is written piece by piece, as the fill of its format.
+TEST(ImageLine, IsTheFillOfItsFormat) {
+  const int32_t positions[] = {0, 9, 10, 99, 12345, INT32_MAX, -1, -10, INT32_MIN};
+  const std::string_view names[] = {
+      "a.jpg",        "",
+      "x\"y\\z\n",    "\x95\x5C\";\x81",
+      "100%d %s.jpg", "\xE6\x97\xA5\xE6\x9C\xAC-long-enough-for-words.jpeg"};
+  for (const PathRules* rules : {&kLinux, &kWindows932}) {
+    for (const int32_t position : positions) {
+      for (const std::string_view name : names) {
+        std::string line = "kept";
+        AppendImageLine(line, position, name, *rules);
+        std::string escaped;
+        AppendScriptString(escaped, name, *rules);
+        const Argument args[] = {position, std::string_view(escaped)};
+        EXPECT_EQ(line, "kept" + FillTemplate("images[%d] = \"%s\";\r\n", args, rules->lead_bytes))
+            << position << " " << name;
+      }
+    }
+  }
+}
+
 TEST(TemplateFolder, BesideTheProgramFile) {
   EXPECT_EQ(TemplateFolder("/opt/skivora/skivora", kLinux), "/opt/skivora/template/");
   EXPECT_EQ(TemplateFolder("C:\\\x95\x5C\\skivora.exe", kWindows932), "C:\\\x95\x5C\\template\\");

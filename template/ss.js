@@ -50,11 +50,10 @@ var images = new Array(%0:d);
   // Pictures that may be animations, started again each time they are shown.
   var ANIMATED = /\.(gif|webp|apng)$/i;
 
-  // Every text the page shows: Japanese, and English for readers whose
-  // browser prefers another language.  A help row names its keys, what they
-  // do and, smaller, what else does it; rows marked fullscreen are left out
-  // where the browser has no full screen.  The buttons' names (labels) also
-  // title the overview and the help.
+  // Every text the page shows but the help's rows (in KEY_ROWS below):
+  // Japanese, and English for readers whose browser prefers another
+  // language.  The buttons' names (labels) also title the overview and the
+  // help.
   var TEXTS = {
     ja: {
       cannotShow: '\u8868\u793A\u3067\u304D\u307E\u305B\u3093: ',
@@ -64,19 +63,6 @@ var images = new Array(%0:d);
         prev: '\u524D\u3078', next: '\u6B21\u3078', play: '\u518D\u751F', pause: '\u4E00\u6642\u505C\u6B62', overview: '\u4E00\u89A7',
         help: '\u30AD\u30FC\u3068\u64CD\u4F5C', fullscreen: '\u5168\u753B\u9762', leaveFullscreen: '\u5168\u753B\u9762\u3092\u7D42\u4E86'
       },
-      help: [
-        { keys: ['\u2192', '\u2193', 'Page Down'], does: '\u6B21\u3078', also: '\u53F3\u534A\u5206\u3092\u30AF\u30EA\u30C3\u30AF\u3001\u5DE6\u3078\u30B9\u30EF\u30A4\u30D7' },
-        { keys: ['\u2190', '\u2191', 'Page Up', 'Backspace'], does: '\u524D\u3078', also: '\u5DE6\u534A\u5206\u3092\u30AF\u30EA\u30C3\u30AF\u3001\u53F3\u3078\u30B9\u30EF\u30A4\u30D7' },
-        { keys: ['Home', 'End'], does: '\u6700\u521D\u3001\u6700\u5F8C' },
-        { keys: ['Space', 'P'], does: '\u518D\u751F\u3001\u4E00\u6642\u505C\u6B62', also: '\u52D5\u753B\u306F\u7D42\u308F\u308B\u307E\u3067\u518D\u751F\u3057\u307E\u3059' },
-        { keys: ['[', ']'], does: '\u8868\u793A\u9593\u9694\u3092\u77ED\u304F\u3001\u9577\u304F', also: 'frame.html?play \u3067\u958B\u304F\u3068\u3059\u3050\u306B\u518D\u751F\u3057\u307E\u3059' },
-        { keys: ['G'], does: '\u4E00\u89A7', also: '\u77E2\u5370\u3067\u9078\u3073\u3001Enter \u304B\u30AF\u30EA\u30C3\u30AF\u3067\u958B\u304D\u307E\u3059\u3002Esc \u304B G \u3067\u9589\u3058\u307E\u3059' },
-        { keys: ['+', '-'], does: '\u30BA\u30FC\u30E0', also: '\u30DB\u30A4\u30FC\u30EB\u30012 \u672C\u6307\u3067\u3082\u3002\u30C0\u30D6\u30EB\u30AF\u30EA\u30C3\u30AF\u3001\u30C0\u30D6\u30EB\u30BF\u30C3\u30D7\u3067\u7B49\u500D\uFF08\u753B\u50CF\u306E 1 \u30D4\u30AF\u30BB\u30EB\u3092\u753B\u9762\u306E 1 \u30D4\u30AF\u30BB\u30EB\u306B\uFF09\u3002\u30C9\u30E9\u30C3\u30B0\u3067\u79FB\u52D5\u300216 \u500D\u307E\u3067\u62E1\u5927\u3067\u304D\u30014 \u500D\u304B\u3089\u306F\u753B\u7D20\u3092\u305D\u306E\u307E\u307E\u8868\u793A\u3057\u307E\u3059' },
-        { keys: ['\u2190', '\u2192', '\u2191', '\u2193'], does: '\u30BA\u30FC\u30E0\u4E2D\u306F\u753B\u50CF\u3092\u52D5\u304B\u3057\u307E\u3059', also: '1 \u56DE\u3067\u753B\u9762\u306E 1/10\u3002Page Up\u3001Page Down \u306F\u524D\u5F8C\u306E\u753B\u50CF\u3078' },
-        { keys: ['0', 'Esc'], does: '\u30BA\u30FC\u30E0\u3092\u623B\u3059' },
-        { keys: ['F'], does: '\u5168\u753B\u9762', also: 'Esc \u3067\u623B\u308A\u307E\u3059', fullscreen: true },
-        { keys: ['?'], does: '\u3053\u306E\u30D8\u30EB\u30D7' }
-      ],
       helpClose: 'Esc \u304B ? \u3067\u9589\u3058\u307E\u3059\u3002',
       interval: function (seconds) { return '\u8868\u793A\u9593\u9694 ' + seconds + ' \u79D2'; }
     },
@@ -88,23 +74,59 @@ var images = new Array(%0:d);
         prev: 'Previous', next: 'Next', play: 'Play', pause: 'Pause', overview: 'Overview',
         help: 'Keys and gestures', fullscreen: 'Full screen', leaveFullscreen: 'Leave full screen'
       },
-      help: [
-        { keys: ['\u2192', '\u2193', 'Page Down'], does: 'Next', also: 'or click the right half, swipe left' },
-        { keys: ['\u2190', '\u2191', 'Page Up', 'Backspace'], does: 'Previous', also: 'or click the left half, swipe right' },
-        { keys: ['Home', 'End'], does: 'First, last' },
-        { keys: ['Space', 'P'], does: 'Play, pause', also: 'a video clip plays to its end' },
-        { keys: ['[', ']'], does: 'Shorter, longer interval', also: 'frame.html?play starts playing at once' },
-        { keys: ['G'], does: 'Overview', also: 'choose with the arrows, open with Enter or a click; Esc or G closes it' },
-        { keys: ['+', '-'], does: 'Zoom', also: 'or the wheel, two fingers; double-click or double-tap for actual size, one picture pixel per screen pixel; drag to move. Up to 16 times, with sharp pixels from 4 times' },
-        { keys: ['\u2190', '\u2192', '\u2191', '\u2193'], does: 'Move a zoomed picture', also: 'a tenth of the view a press; Page Up and Page Down still turn pages' },
-        { keys: ['0', 'Esc'], does: 'Fit the picture again' },
-        { keys: ['F'], does: 'Full screen', also: 'Esc leaves it', fullscreen: true },
-        { keys: ['?'], does: 'This help' }
-      ],
       helpClose: 'Esc or ? closes it.',
       interval: function (seconds) { return 'Every ' + seconds + ' s'; }
     }
   };
+  // The keys.  This one table gives both what each key does and the rows
+  // of the help.  A row is one line of the help: its keys, each written
+  //   [as the help shows it, the command it runs, the key values that press it...]
+  // (key values as in KeyboardEvent.key; the commands are under Commands
+  // and keys), then what the row does and, smaller, what else does it, in Japanese
+  // (ja) and English (en).  The keys of a row marked zoomed run their
+  // commands while a picture is zoomed, before any other row's; a row
+  // marked fullscreenOnly is left out of the help where the browser has
+  // no full screen.  (The overview has keys of its own: see overviewKey.)
+  var KEY_ROWS = [
+    { keys: [['\u2192', 'next', 'ArrowRight'], ['\u2193', 'next', 'ArrowDown'], ['Page Down', 'next', 'PageDown']],
+      ja: { does: '\u6B21\u3078', also: '\u53F3\u534A\u5206\u3092\u30AF\u30EA\u30C3\u30AF\u3001\u5DE6\u3078\u30B9\u30EF\u30A4\u30D7' },
+      en: { does: 'Next', also: 'or click the right half, swipe left' } },
+    { keys: [['\u2190', 'prev', 'ArrowLeft'], ['\u2191', 'prev', 'ArrowUp'], ['Page Up', 'prev', 'PageUp'],
+      ['Backspace', 'prev', 'Backspace']],
+      ja: { does: '\u524D\u3078', also: '\u5DE6\u534A\u5206\u3092\u30AF\u30EA\u30C3\u30AF\u3001\u53F3\u3078\u30B9\u30EF\u30A4\u30D7' },
+      en: { does: 'Previous', also: 'or click the left half, swipe right' } },
+    { keys: [['Home', 'first', 'Home'], ['End', 'last', 'End']],
+      ja: { does: '\u6700\u521D\u3001\u6700\u5F8C' },
+      en: { does: 'First, last' } },
+    { keys: [['Space', 'play', ' '], ['P', 'play', 'p', 'P']],
+      ja: { does: '\u518D\u751F\u3001\u4E00\u6642\u505C\u6B62', also: '\u52D5\u753B\u306F\u7D42\u308F\u308B\u307E\u3067\u518D\u751F\u3057\u307E\u3059' },
+      en: { does: 'Play, pause', also: 'a video clip plays to its end' } },
+    { keys: [['[', 'shorter', '['], [']', 'longer', ']']],
+      ja: { does: '\u8868\u793A\u9593\u9694\u3092\u77ED\u304F\u3001\u9577\u304F', also: 'frame.html?play \u3067\u958B\u304F\u3068\u3059\u3050\u306B\u518D\u751F\u3057\u307E\u3059' },
+      en: { does: 'Shorter, longer interval', also: 'frame.html?play starts playing at once' } },
+    { keys: [['G', 'overview', 'g', 'G']],
+      ja: { does: '\u4E00\u89A7', also: '\u77E2\u5370\u3067\u9078\u3073\u3001Enter \u304B\u30AF\u30EA\u30C3\u30AF\u3067\u958B\u304D\u307E\u3059\u3002Esc \u304B G \u3067\u9589\u3058\u307E\u3059' },
+      en: { does: 'Overview', also: 'choose with the arrows, open with Enter or a click; Esc or G closes it' } },
+    { keys: [['+', 'zoomIn', '+', '='], ['-', 'zoomOut', '-']],
+      ja: { does: '\u30BA\u30FC\u30E0', also: '\u30DB\u30A4\u30FC\u30EB\u30012 \u672C\u6307\u3067\u3082\u3002\u30C0\u30D6\u30EB\u30AF\u30EA\u30C3\u30AF\u3001\u30C0\u30D6\u30EB\u30BF\u30C3\u30D7\u3067\u7B49\u500D\uFF08\u753B\u50CF\u306E 1 \u30D4\u30AF\u30BB\u30EB\u3092\u753B\u9762\u306E 1 \u30D4\u30AF\u30BB\u30EB\u306B\uFF09\u3002\u30C9\u30E9\u30C3\u30B0\u3067\u79FB\u52D5\u300216 \u500D\u307E\u3067\u62E1\u5927\u3067\u304D\u30014 \u500D\u304B\u3089\u306F\u753B\u7D20\u3092\u305D\u306E\u307E\u307E\u8868\u793A\u3057\u307E\u3059' },
+      en: { does: 'Zoom', also: 'or the wheel, two fingers; double-click or double-tap for actual size, one picture pixel per screen pixel; drag to move. Up to 16 times, with sharp pixels from 4 times' } },
+    { zoomed: true,
+      keys: [['\u2190', 'panLeft', 'ArrowLeft'], ['\u2192', 'panRight', 'ArrowRight'], ['\u2191', 'panUp', 'ArrowUp'],
+        ['\u2193', 'panDown', 'ArrowDown']],
+      ja: { does: '\u30BA\u30FC\u30E0\u4E2D\u306F\u753B\u50CF\u3092\u52D5\u304B\u3057\u307E\u3059', also: '1 \u56DE\u3067\u753B\u9762\u306E 1/10\u3002Page Up\u3001Page Down \u306F\u524D\u5F8C\u306E\u753B\u50CF\u3078' },
+      en: { does: 'Move a zoomed picture', also: 'a tenth of the view a press; Page Up and Page Down still turn pages' } },
+    { keys: [['0', 'unzoom', '0'], ['Esc', 'unzoom', 'Escape']],
+      ja: { does: '\u30BA\u30FC\u30E0\u3092\u623B\u3059' },
+      en: { does: 'Fit the picture again' } },
+    { fullscreenOnly: true,
+      keys: [['F', 'fullscreen', 'f', 'F']],
+      ja: { does: '\u5168\u753B\u9762', also: 'Esc \u3067\u623B\u308A\u307E\u3059' },
+      en: { does: 'Full screen', also: 'Esc leaves it' } },
+    { keys: [['?', 'help', '?']],
+      ja: { does: '\u3053\u306E\u30D8\u30EB\u30D7' },
+      en: { does: 'This help' } }
+  ];
+
   var languages = navigator.languages && navigator.languages.length ? navigator.languages : [navigator.language];
   var language = /^ja\b/i.test(languages[0] || '') ? 'ja' : 'en';
   var text = TEXTS[language];
@@ -616,12 +638,12 @@ var images = new Array(%0:d);
   }
 
   // The arrows move a zoomed picture by a tenth of the view a press (the
-  // picture's edge stops it): [across, down] for each key, in tenths.
-  var PANS = { ArrowLeft: [1, 0], ArrowRight: [-1, 0], ArrowUp: [0, 1], ArrowDown: [0, -1] };
-
-  function pan(key) {
-    zoom.x += PANS[key][0] * stage.clientWidth / 10;
-    zoom.y += PANS[key][1] * stage.clientHeight / 10;
+  // picture's edge stops it): `across` tenths to the right, `down` tenths
+  // down.
+  function pan(across, down) {
+    if (!zoom) return;
+    zoom.x += across * stage.clientWidth / 10;
+    zoom.y += down * stage.clientHeight / 10;
     layout();
   }
 
@@ -1189,7 +1211,7 @@ var images = new Array(%0:d);
     return true;
   }
 
-  // ---- The help: every key and gesture, from the texts above.
+  // ---- The help: every key and gesture, from the key table.
 
   function openHelp() {
     var panel = help.firstElementChild;
@@ -1197,16 +1219,16 @@ var images = new Array(%0:d);
       var title = document.createElement('h2');
       title.textContent = text.labels.help;
       var table = document.createElement('table');
-      text.help.forEach(function (row) {
-        if (row.fullscreen && !canFullscreen) return;
+      KEY_ROWS.forEach(function (row) {
+        if (row.fullscreenOnly && !canFullscreen) return;
         var line = table.insertRow();
         var keys = line.appendChild(document.createElement('th'));
         row.keys.forEach(function (key) {
-          keys.appendChild(document.createElement('kbd')).textContent = key;
+          keys.appendChild(document.createElement('kbd')).textContent = key[0];
         });
         var does = line.insertCell();
-        does.textContent = row.does;
-        if (row.also) does.appendChild(document.createElement('small')).textContent = row.also;
+        does.textContent = row[language].does;
+        if (row[language].also) does.appendChild(document.createElement('small')).textContent = row[language].also;
       });
       var close = document.createElement('p');
       close.textContent = text.helpClose;
@@ -1233,46 +1255,52 @@ var images = new Array(%0:d);
     help: function () { if (help.hidden) openHelp(); else help.hidden = true; },
     zoomIn: function () { zoomBy(1.25); },
     zoomOut: function () { zoomBy(1 / 1.25); },
+    // The view of a zoomed picture moves (the picture the other way).
+    panLeft: function () { pan(1, 0); },
+    panRight: function () { pan(-1, 0); },
+    panUp: function () { pan(0, 1); },
+    panDown: function () { pan(0, -1); },
     unzoom: unzoom,
     shorter: function () { changeInterval(-1); },
     longer: function () { changeInterval(1); }
   };
   var TOGGLES = { play: true, fullscreen: true, overview: true, help: true };
+  // Key value -> command, from KEY_ROWS; the zoomed rows' keys in a map
+  // of their own.
+  var commandOfKey = {};
+  var zoomedCommandOfKey = {};
+  KEY_ROWS.forEach(function (row) {
+    var commandOf = row.zoomed ? zoomedCommandOfKey : commandOfKey;
+    row.keys.forEach(function (key) {
+      for (var i = 2; i < key.length; i++) commandOf[key[i]] = key[1];
+    });
+  });
 
-  var keys = {
-    ArrowLeft: 'prev', ArrowUp: 'prev', PageUp: 'prev', Backspace: 'prev',
-    ArrowRight: 'next', ArrowDown: 'next', PageDown: 'next',
-    Home: 'first', End: 'last',
-    ' ': 'play', p: 'play', P: 'play',
-    f: 'fullscreen', F: 'fullscreen',
-    g: 'overview', G: 'overview',
-    '?': 'help',
-    '+': 'zoomIn', '=': 'zoomIn', '-': 'zoomOut', '0': 'unzoom', Escape: 'unzoom',
-    '[': 'shorter', ']': 'longer'
-  };
+  function has(object, key) {
+    return Object.prototype.hasOwnProperty.call(object, key);
+  }
 
   function run(command, repeat) {
-    if (!Object.prototype.hasOwnProperty.call(commands, command)) return;
+    if (!has(commands, command)) return;
     if (repeat && TOGGLES[command]) return;
     commands[command]();
   }
 
   // Runs the key's command; false for a key that means nothing here.  The
-  // help and the overview take the keys while they are open (the overview
-  // lets F and ? through).
+  // help and the overview take the keys while they are open: the help
+  // closes by its own key or Esc, the overview lets the help's and full
+  // screen's keys through.
   function pressKey(key, repeat) {
+    var command = has(commandOfKey, key) ? commandOfKey[key] : null;
     if (!help.hidden) {
-      if (key !== 'Escape' && key !== '?') return false;
+      if (command !== 'help' && key !== 'Escape') return false;
       if (!repeat) help.hidden = true;
       return true;
     }
-    if (!overview.hidden && key !== '?' && key !== 'f' && key !== 'F') return overviewKey(key, repeat);
-    if (zoom && Object.prototype.hasOwnProperty.call(PANS, key)) {
-      pan(key);
-      return true;
-    }
-    if (!Object.prototype.hasOwnProperty.call(keys, key)) return false;
-    run(keys[key], repeat);
+    if (!overview.hidden && command !== 'help' && command !== 'fullscreen') return overviewKey(key, repeat);
+    if (zoom && has(zoomedCommandOfKey, key)) command = zoomedCommandOfKey[key];
+    if (command === null) return false;
+    run(command, repeat);
     return true;
   }
 

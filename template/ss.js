@@ -2,10 +2,35 @@
 // Skivora fills in the number of pictures and one line per picture that
 // stores its bare file name in `images`.  A percent sign in this file is
 // written twice, and Japanese text is written as \u escapes.
+//
+// Contents.  Each section begins with its own state; a section reads the
+// state of the sections above it, and reaches those below through their
+// functions.
+//   Settings           the numbers and patterns the player goes by
+//   Texts              what the page says, in Japanese and in English
+//   Keys               one table: each key, its command and its help row
+//   The page           its elements, the reader's language, the bar
+//   Names              a picture's shown name and URL; the bar and title
+//   Which picture      asked for, on screen, drawn: the transitions
+//   Playing            autoplay, its interval, the progress line
+//   Loading            pictures fetched ahead, waiting under the cover
+//   The crossfade      one picture fading into the next while playing
+//   Showing            a picture comes in and goes on screen
+//   The address        frame.html#5 is the fifth picture
+//   Fitting and zoom   the picture fitted to the stage, or zoomed in
+//   Pointer and touch  clicks, swipes, drags, pinches and the wheel
+//   Full screen        and the bar and the pointer going away at rest
+//   The overview       every entry as a tile
+//   The help           made from the key table
+//   Commands           what keys, buttons and the bar's messages run
+//   The button bar     nav.html, another origin, talks in messages
+//   Start              the first picture, and play if asked
 var images = new Array(%0:d);
 %1:s
 (function () {
   'use strict';
+
+  // ---- Settings
 
   // Seconds between pictures while playing; frame.html?interval=2 overrides it.
   var INTERVAL_SECONDS = 5;
@@ -50,11 +75,11 @@ var images = new Array(%0:d);
   // Pictures that may be animations, started again each time they are shown.
   var ANIMATED = /\.(gif|webp|apng)$/i;
 
-  // Every text the page shows: Japanese, and English for readers whose
-  // browser prefers another language.  A help row names its keys, what they
-  // do and, smaller, what else does it; rows marked fullscreen are left out
-  // where the browser has no full screen.  The buttons' names (labels) also
-  // title the overview and the help.
+  // ---- Texts: every text the page shows but the help's rows (under Keys),
+  // in Japanese, and in English for readers whose browser prefers another
+  // language.  The buttons' names (labels) also title the overview and the
+  // help.
+
   var TEXTS = {
     ja: {
       cannotShow: '\u8868\u793A\u3067\u304D\u307E\u305B\u3093: ',
@@ -64,19 +89,6 @@ var images = new Array(%0:d);
         prev: '\u524D\u3078', next: '\u6B21\u3078', play: '\u518D\u751F', pause: '\u4E00\u6642\u505C\u6B62', overview: '\u4E00\u89A7',
         help: '\u30AD\u30FC\u3068\u64CD\u4F5C', fullscreen: '\u5168\u753B\u9762', leaveFullscreen: '\u5168\u753B\u9762\u3092\u7D42\u4E86'
       },
-      help: [
-        { keys: ['\u2192', '\u2193', 'Page Down'], does: '\u6B21\u3078', also: '\u53F3\u534A\u5206\u3092\u30AF\u30EA\u30C3\u30AF\u3001\u5DE6\u3078\u30B9\u30EF\u30A4\u30D7' },
-        { keys: ['\u2190', '\u2191', 'Page Up', 'Backspace'], does: '\u524D\u3078', also: '\u5DE6\u534A\u5206\u3092\u30AF\u30EA\u30C3\u30AF\u3001\u53F3\u3078\u30B9\u30EF\u30A4\u30D7' },
-        { keys: ['Home', 'End'], does: '\u6700\u521D\u3001\u6700\u5F8C' },
-        { keys: ['Space', 'P'], does: '\u518D\u751F\u3001\u4E00\u6642\u505C\u6B62', also: '\u52D5\u753B\u306F\u7D42\u308F\u308B\u307E\u3067\u518D\u751F\u3057\u307E\u3059' },
-        { keys: ['[', ']'], does: '\u8868\u793A\u9593\u9694\u3092\u77ED\u304F\u3001\u9577\u304F', also: 'frame.html?play \u3067\u958B\u304F\u3068\u3059\u3050\u306B\u518D\u751F\u3057\u307E\u3059' },
-        { keys: ['G'], does: '\u4E00\u89A7', also: '\u77E2\u5370\u3067\u9078\u3073\u3001Enter \u304B\u30AF\u30EA\u30C3\u30AF\u3067\u958B\u304D\u307E\u3059\u3002Esc \u304B G \u3067\u9589\u3058\u307E\u3059' },
-        { keys: ['+', '-'], does: '\u30BA\u30FC\u30E0', also: '\u30DB\u30A4\u30FC\u30EB\u30012 \u672C\u6307\u3067\u3082\u3002\u30C0\u30D6\u30EB\u30AF\u30EA\u30C3\u30AF\u3001\u30C0\u30D6\u30EB\u30BF\u30C3\u30D7\u3067\u7B49\u500D\uFF08\u753B\u50CF\u306E 1 \u30D4\u30AF\u30BB\u30EB\u3092\u753B\u9762\u306E 1 \u30D4\u30AF\u30BB\u30EB\u306B\uFF09\u3002\u30C9\u30E9\u30C3\u30B0\u3067\u79FB\u52D5\u300216 \u500D\u307E\u3067\u62E1\u5927\u3067\u304D\u30014 \u500D\u304B\u3089\u306F\u753B\u7D20\u3092\u305D\u306E\u307E\u307E\u8868\u793A\u3057\u307E\u3059' },
-        { keys: ['\u2190', '\u2192', '\u2191', '\u2193'], does: '\u30BA\u30FC\u30E0\u4E2D\u306F\u753B\u50CF\u3092\u52D5\u304B\u3057\u307E\u3059', also: '1 \u56DE\u3067\u753B\u9762\u306E 1/10\u3002Page Up\u3001Page Down \u306F\u524D\u5F8C\u306E\u753B\u50CF\u3078' },
-        { keys: ['0', 'Esc'], does: '\u30BA\u30FC\u30E0\u3092\u623B\u3059' },
-        { keys: ['F'], does: '\u5168\u753B\u9762', also: 'Esc \u3067\u623B\u308A\u307E\u3059', fullscreen: true },
-        { keys: ['?'], does: '\u3053\u306E\u30D8\u30EB\u30D7' }
-      ],
       helpClose: 'Esc \u304B ? \u3067\u9589\u3058\u307E\u3059\u3002',
       interval: function (seconds) { return '\u8868\u793A\u9593\u9694 ' + seconds + ' \u79D2'; }
     },
@@ -88,27 +100,64 @@ var images = new Array(%0:d);
         prev: 'Previous', next: 'Next', play: 'Play', pause: 'Pause', overview: 'Overview',
         help: 'Keys and gestures', fullscreen: 'Full screen', leaveFullscreen: 'Leave full screen'
       },
-      help: [
-        { keys: ['\u2192', '\u2193', 'Page Down'], does: 'Next', also: 'or click the right half, swipe left' },
-        { keys: ['\u2190', '\u2191', 'Page Up', 'Backspace'], does: 'Previous', also: 'or click the left half, swipe right' },
-        { keys: ['Home', 'End'], does: 'First, last' },
-        { keys: ['Space', 'P'], does: 'Play, pause', also: 'a video clip plays to its end' },
-        { keys: ['[', ']'], does: 'Shorter, longer interval', also: 'frame.html?play starts playing at once' },
-        { keys: ['G'], does: 'Overview', also: 'choose with the arrows, open with Enter or a click; Esc or G closes it' },
-        { keys: ['+', '-'], does: 'Zoom', also: 'or the wheel, two fingers; double-click or double-tap for actual size, one picture pixel per screen pixel; drag to move. Up to 16 times, with sharp pixels from 4 times' },
-        { keys: ['\u2190', '\u2192', '\u2191', '\u2193'], does: 'Move a zoomed picture', also: 'a tenth of the view a press; Page Up and Page Down still turn pages' },
-        { keys: ['0', 'Esc'], does: 'Fit the picture again' },
-        { keys: ['F'], does: 'Full screen', also: 'Esc leaves it', fullscreen: true },
-        { keys: ['?'], does: 'This help' }
-      ],
       helpClose: 'Esc or ? closes it.',
       interval: function (seconds) { return 'Every ' + seconds + ' s'; }
     }
   };
-  var languages = navigator.languages && navigator.languages.length ? navigator.languages : [navigator.language];
-  var language = /^ja\b/i.test(languages[0] || '') ? 'ja' : 'en';
-  var text = TEXTS[language];
-  document.documentElement.lang = language;
+
+  // ---- Keys.  This one table gives both what each key does and the rows
+  // of the help.  A row is one line of the help: its keys, each written
+  //   [as the help shows it, the command it runs, the key values that press it...]
+  // (key values as in KeyboardEvent.key; the commands are under Commands),
+  // then what the row does and, smaller, what else does it, in Japanese
+  // (ja) and English (en).  The keys of a row marked zoomed run their
+  // commands while a picture is zoomed, before any other row's; a row
+  // marked fullscreenOnly is left out of the help where the browser has
+  // no full screen.  (The overview has keys of its own: see The overview.)
+
+  var KEY_ROWS = [
+    { keys: [['\u2192', 'next', 'ArrowRight'], ['\u2193', 'next', 'ArrowDown'], ['Page Down', 'next', 'PageDown']],
+      ja: { does: '\u6B21\u3078', also: '\u53F3\u534A\u5206\u3092\u30AF\u30EA\u30C3\u30AF\u3001\u5DE6\u3078\u30B9\u30EF\u30A4\u30D7' },
+      en: { does: 'Next', also: 'or click the right half, swipe left' } },
+    { keys: [['\u2190', 'prev', 'ArrowLeft'], ['\u2191', 'prev', 'ArrowUp'], ['Page Up', 'prev', 'PageUp'],
+      ['Backspace', 'prev', 'Backspace']],
+      ja: { does: '\u524D\u3078', also: '\u5DE6\u534A\u5206\u3092\u30AF\u30EA\u30C3\u30AF\u3001\u53F3\u3078\u30B9\u30EF\u30A4\u30D7' },
+      en: { does: 'Previous', also: 'or click the left half, swipe right' } },
+    { keys: [['Home', 'first', 'Home'], ['End', 'last', 'End']],
+      ja: { does: '\u6700\u521D\u3001\u6700\u5F8C' },
+      en: { does: 'First, last' } },
+    { keys: [['Space', 'play', ' '], ['P', 'play', 'p', 'P']],
+      ja: { does: '\u518D\u751F\u3001\u4E00\u6642\u505C\u6B62', also: '\u52D5\u753B\u306F\u7D42\u308F\u308B\u307E\u3067\u518D\u751F\u3057\u307E\u3059' },
+      en: { does: 'Play, pause', also: 'a video clip plays to its end' } },
+    { keys: [['[', 'shorter', '['], [']', 'longer', ']']],
+      ja: { does: '\u8868\u793A\u9593\u9694\u3092\u77ED\u304F\u3001\u9577\u304F', also: 'frame.html?play \u3067\u958B\u304F\u3068\u3059\u3050\u306B\u518D\u751F\u3057\u307E\u3059' },
+      en: { does: 'Shorter, longer interval', also: 'frame.html?play starts playing at once' } },
+    { keys: [['G', 'overview', 'g', 'G']],
+      ja: { does: '\u4E00\u89A7', also: '\u77E2\u5370\u3067\u9078\u3073\u3001Enter \u304B\u30AF\u30EA\u30C3\u30AF\u3067\u958B\u304D\u307E\u3059\u3002Esc \u304B G \u3067\u9589\u3058\u307E\u3059' },
+      en: { does: 'Overview', also: 'choose with the arrows, open with Enter or a click; Esc or G closes it' } },
+    { keys: [['+', 'zoomIn', '+', '='], ['-', 'zoomOut', '-']],
+      ja: { does: '\u30BA\u30FC\u30E0', also: '\u30DB\u30A4\u30FC\u30EB\u30012 \u672C\u6307\u3067\u3082\u3002\u30C0\u30D6\u30EB\u30AF\u30EA\u30C3\u30AF\u3001\u30C0\u30D6\u30EB\u30BF\u30C3\u30D7\u3067\u7B49\u500D\uFF08\u753B\u50CF\u306E 1 \u30D4\u30AF\u30BB\u30EB\u3092\u753B\u9762\u306E 1 \u30D4\u30AF\u30BB\u30EB\u306B\uFF09\u3002\u30C9\u30E9\u30C3\u30B0\u3067\u79FB\u52D5\u300216 \u500D\u307E\u3067\u62E1\u5927\u3067\u304D\u30014 \u500D\u304B\u3089\u306F\u753B\u7D20\u3092\u305D\u306E\u307E\u307E\u8868\u793A\u3057\u307E\u3059' },
+      en: { does: 'Zoom', also: 'or the wheel, two fingers; double-click or double-tap for actual size, one picture pixel per screen pixel; drag to move. Up to 16 times, with sharp pixels from 4 times' } },
+    { zoomed: true,
+      keys: [['\u2190', 'panLeft', 'ArrowLeft'], ['\u2192', 'panRight', 'ArrowRight'], ['\u2191', 'panUp', 'ArrowUp'],
+        ['\u2193', 'panDown', 'ArrowDown']],
+      ja: { does: '\u30BA\u30FC\u30E0\u4E2D\u306F\u753B\u50CF\u3092\u52D5\u304B\u3057\u307E\u3059', also: '1 \u56DE\u3067\u753B\u9762\u306E 1/10\u3002Page Up\u3001Page Down \u306F\u524D\u5F8C\u306E\u753B\u50CF\u3078' },
+      en: { does: 'Move a zoomed picture', also: 'a tenth of the view a press; Page Up and Page Down still turn pages' } },
+    { keys: [['0', 'unzoom', '0'], ['Esc', 'unzoom', 'Escape']],
+      ja: { does: '\u30BA\u30FC\u30E0\u3092\u623B\u3059' },
+      en: { does: 'Fit the picture again' } },
+    { fullscreenOnly: true,
+      keys: [['F', 'fullscreen', 'f', 'F']],
+      ja: { does: '\u5168\u753B\u9762', also: 'Esc \u3067\u623B\u308A\u307E\u3059' },
+      en: { does: 'Full screen', also: 'Esc leaves it' } },
+    { keys: [['?', 'help', '?']],
+      ja: { does: '\u3053\u306E\u30D8\u30EB\u30D7' },
+      en: { does: 'This help' } }
+  ];
+
+  // ---- The page: its elements, the reader's language, the number of
+  // pictures and whether the browser offers full screen, none of which
+  // changes while the page is open.
 
   var stage = document.getElementById('stage');
   var cover = document.getElementById('cover');
@@ -123,20 +172,14 @@ var images = new Array(%0:d);
   var overview = document.getElementById('overview');
   var sheet = document.getElementById('sheet');
   var notice = document.getElementById('notice');
-
+  var languages = navigator.languages && navigator.languages.length ? navigator.languages : [navigator.language];
+  var language = /^ja\b/i.test(languages[0] || '') ? 'ja' : 'en';
+  var text = TEXTS[language];  // the texts in the reader's language
   var count = images.length;
-  // The interval: the address's, else the one the reader chose last time.
-  var interval = INTERVAL_SECONDS * 1000;
-  var asked = /[?&]interval=([0-9.]+)/.exec(location.search);
-  var stored = storedInterval();
-  if (asked && Number(asked[1]) > 0) interval = Number(asked[1]) * 1000;
-  else if (stored) interval = stored * 1000;
-  // frame.html?play starts playing at once, as on an unattended screen.
-  var playAtOnce = /[?&]play(=[^&]*)?(&|$)/.test(location.search);
-
   var canFullscreen = document.fullscreenEnabled === true &&
     typeof document.documentElement.requestFullscreen === 'function';
 
+  document.documentElement.lang = language;
   bar.hidden = false;
   nav.title = text.controls;
   spinner.setAttribute('aria-label', text.loading);
@@ -198,6 +241,175 @@ var images = new Array(%0:d);
     labelTitle(index);
   }
 
+  // ---- Which picture.  A picture is asked for (by a step, a key, the
+  // address or the overview); it comes in, or fails to, and goes on screen
+  // with its name on the bar; then it is drawn, and the title and the
+  // address name it and autoplay's clock starts.  `slide` holds how far
+  // the pictures have come, and changes only through its transitions (ask,
+  // arrives, goesOnScreen, wasDrawn), called from Showing, which does what
+  // the page shows at each.
+
+  var slide = {
+    asked: -1,      // the picture asked for, on screen once it has come in
+    current: -1,    // the picture on screen, or going on screen in the next frame
+    drawn: -1,      // the picture drawn: where a step goes from
+    fading: false,  // whether the picture asked for fades in (a step while playing)
+
+    // Picture `index` is asked for; false when it is on its way already
+    // (asked for again, it goes on coming).
+    ask: function (index, fading) {
+      if (index === this.asked && index !== this.current && hasEntry(index)) return false;
+      this.fading = !!fading;
+      this.asked = index;
+      return true;
+    },
+
+    // Entry `item` has come in, or failed to (or, a large picture, the
+    // spinner has been drawn before it): whether it goes on screen, as it
+    // does while it is still the picture asked for.
+    arrives: function (item) {
+      return this.asked === item.index && isKept(item);
+    },
+
+    // Entry `item` goes on screen, drawn in the next frame; a large picture
+    // counts as drawn only once it is (it may take seconds to decode).
+    goesOnScreen: function (item, large) {
+      this.current = item.index;
+      if (!large) this.drawn = item.index;
+    },
+
+    // The frame with entry `item` has been drawn; false when another
+    // picture has gone on screen since.
+    wasDrawn: function (item) {
+      if (this.current !== item.index) return false;
+      this.drawn = item.index;
+      return true;
+    },
+
+    // Where a step goes from: the picture drawn, also while another one
+    // keeps the reader waiting.
+    stepFrom: function () {
+      return this.drawn >= 0 ? this.drawn : this.asked >= 0 ? this.asked : 0;
+    },
+
+    // Whether the picture asked for is on screen and drawn: the clock of
+    // autoplay runs only then.
+    isSettled: function () {
+      return this.asked === this.current && this.drawn === this.current;
+    }
+  };
+
+  // ---- Playing: each picture stays the interval from when it appears; a
+  // clip stays until it ends.  The line at the foot of the stage shows how
+  // much of the interval has gone.  While playing the screen stays awake.
+
+  var playing = false;
+  var intervalMs = startingInterval();
+  // frame.html?play starts playing at once, as on an unattended screen.
+  var playAtOnce = /[?&]play(=[^&]*)?(&|$)/.test(location.search);
+  var stepTimer = 0;              // the step to the next picture once the interval is over
+  var progressAnimation = null;   // the progress line's animation over the interval
+  var noticeTimer = 0;            // hides the note on screen
+  var wakeLockRequest = null;     // the screen's wake lock (a promise of it) while playing
+
+  // The interval: the address's, else the one the reader chose last time.
+  function startingInterval() {
+    var inAddress = /[?&]interval=([0-9.]+)/.exec(location.search);
+    var stored = storedInterval();
+    if (inAddress && Number(inAddress[1]) > 0) return Number(inAddress[1]) * 1000;
+    if (stored) return stored * 1000;
+    return INTERVAL_SECONDS * 1000;
+  }
+
+  function storedInterval() {
+    try {
+      var seconds = Number(localStorage.getItem(INTERVAL_STORE));
+      return INTERVAL_CHOICES.indexOf(seconds) >= 0 ? seconds : 0;
+    } catch (e) {
+      return 0;
+    }
+  }
+
+  // Starts the interval of the picture on screen again, or stops it.
+  function scheduleStep() {
+    clearTimeout(stepTimer);
+    if (progressAnimation) progressAnimation.cancel();
+    progressAnimation = null;
+    progress.hidden = true;
+    if (!playing || !slide.isSettled()) return;
+    var clip = clipOnScreen();
+    if (clip) {
+      if (clip.ended) playClip(clip);
+      return;
+    }
+    stepTimer = setTimeout(function () { step(1, true); }, intervalMs);
+    progress.hidden = false;
+    if (progress.animate) {
+      progressAnimation = progress.animate([{ transform: 'scaleX(0)' }, { transform: 'scaleX(1)' }],
+        { duration: intervalMs, easing: 'linear', fill: 'forwards' });
+    }
+  }
+
+  function setPlaying(on) {
+    playing = on && count > 1;
+    document.body.classList.toggle('playing', playing);
+    if (!playing) endFade();
+    scheduleStep();
+    showBarAndPointer();
+    keepAwake();
+    sendState();
+  }
+
+  // [ and ] choose a shorter or a longer interval from INTERVAL_CHOICES; it
+  // applies to the picture on screen at once, shows for a moment, and is
+  // kept for the next visit where the browser keeps local storage.
+  function changeInterval(direction) {
+    var seconds = intervalMs / 1000;
+    var choice = direction > 0 ? INTERVAL_CHOICES[INTERVAL_CHOICES.length - 1] : INTERVAL_CHOICES[0];
+    for (var i = 0; i < INTERVAL_CHOICES.length; i++) {
+      var c = direction > 0 ? INTERVAL_CHOICES[i] : INTERVAL_CHOICES[INTERVAL_CHOICES.length - 1 - i];
+      if (direction > 0 ? c > seconds : c < seconds) { choice = c; break; }
+    }
+    intervalMs = choice * 1000;
+    try {
+      localStorage.setItem(INTERVAL_STORE, String(choice));
+    } catch (e) { /* no storage here: for this visit only */ }
+    showNotice(text.interval(choice));
+    scheduleStep();
+  }
+
+  function showNotice(message) {
+    notice.textContent = message;
+    notice.hidden = false;
+    clearTimeout(noticeTimer);
+    noticeTimer = setTimeout(function () { notice.hidden = true; }, NOTICE_MS);
+  }
+
+  // While playing the screen stays awake, where the browser offers that.
+  // The browser lets go of the lock when the page is hidden: it is taken
+  // again when the page is back in view.
+  function keepAwake() {
+    if (!playing) {
+      if (wakeLockRequest) {
+        var lock = wakeLockRequest;
+        wakeLockRequest = null;
+        lock.then(function (sentinel) { if (sentinel) sentinel.release().catch(function () {}); });
+      }
+      return;
+    }
+    if (wakeLockRequest || !navigator.wakeLock || document.visibilityState !== 'visible') return;
+    var asking = wakeLockRequest = navigator.wakeLock.request('screen').then(function (sentinel) {
+      sentinel.addEventListener('release', function () {
+        if (wakeLockRequest === asking) wakeLockRequest = null;
+      });
+      return sentinel;
+    }, function () {
+      if (wakeLockRequest === asking) wakeLockRequest = null;
+      return null;
+    });
+  }
+  document.addEventListener('visibilitychange', keepAwake);
+
   // ---- Loading.  A picture goes on screen, with its name and position,
   // only once it has come in.  The next and the previous picture are
   // fetched while the current one is shown, and wait on the stage under
@@ -205,18 +417,13 @@ var images = new Array(%0:d);
   // they will be shown, so that the browser decodes them at that size
   // before their turn: a step to one of them is a change of layers.
 
-  var entries = {};   // index -> { index, element, ready, ok } kept near the current picture
-  var current = -1;   // the entry on screen, or going on screen in the next frame
-  var wanted = -1;    // the entry asked for, on screen once it has come in
-  var onScreen = -1;  // the entry drawn: where a step goes from
-  var view = null;    // the element on screen: an <img>, a <video> or null
-  var spinnerTimer = 0;
-  var prefetchTimer = 0;
-  var restarts = 0;
-  var fadeWanted = false;  // whether the picture asked for fades in (a step while playing)
-  var fade = null;         // { leaving, animation } while one picture fades into the next
+  // index -> { index, element, ready, ok, spinnerRaised } for the pictures
+  // near the one on screen: ok is null until the picture has come in, then
+  // whether it can be shown.
+  var entries = {};
 
-  function entry(index) {
+  // The entry of picture `index`, made (and its picture asked for) if need be.
+  function entryFor(index) {
     if (entries[index]) return entries[index];
     var item = { index: index, ok: null };
     var element;
@@ -228,7 +435,7 @@ var images = new Array(%0:d);
       element.playsInline = true;
       element.preload = 'auto';
       element.addEventListener('ended', function () {
-        if (playing && current === index) step(1);
+        if (playing && slide.current === index) step(1);
       });
     } else {
       element = new Image();
@@ -257,6 +464,27 @@ var images = new Array(%0:d);
     return item;
   }
 
+  function hasEntry(index) {
+    return !!entries[index];
+  }
+
+  // Whether entry `item` is still kept (not dropped by keepOnly).
+  function isKept(item) {
+    return entries[item.index] === item;
+  }
+
+  // Drops every entry but those of these indexes and those whose element
+  // is one of `elements`; a dropped picture stops loading.
+  function keepOnly(indexes, elements) {
+    for (var key in entries) {
+      var item = entries[key];
+      if (indexes.indexOf(item.index) >= 0 || elements.indexOf(item.element) >= 0) continue;
+      if (item.element.parentNode) stage.removeChild(item.element);
+      unload(item.element);
+      delete entries[key];
+    }
+  }
+
   // Stops a picture or clip loading.  (A picture's src is emptied rather
   // than removed: without it, Chromium keeps the element for good.)
   function unload(element) {
@@ -269,45 +497,193 @@ var images = new Array(%0:d);
     }
   }
 
-  // Drops every entry but these indexes; a dropped picture stops loading.
-  function keep(indexes) {
-    for (var key in entries) {
-      var item = entries[key];
-      if (indexes.indexOf(item.index) >= 0 || item.element === view) continue;
-      if (fade && item.element === fade.leaving) continue;
-      if (item.element.parentNode) stage.removeChild(item.element);
-      unload(item.element);
-      delete entries[key];
-    }
-  }
-
   function neighbours(index) {
     return count > 1 ? [wrap(index + 1), wrap(index - 1)] : [];
   }
+
+  // ---- The crossfade while playing: the new picture, on screen with its
+  // name from the first frame, fades in over the one before, which leaves
+  // when it is covered.  Pictures only (a clip or a message comes at once),
+  // never for readers who ask for less motion, and never for a step by hand.
+
+  var crossfade = null;  // { leaving, animation } while one picture fades into the next
+  var lessMotion = window.matchMedia ? window.matchMedia('(prefers-reduced-motion: reduce)') : null;
+
+  // How long element `from` fades into `to`: 0 for no fade.
+  function fadeMs(from, to) {
+    if (!slide.fading || !playing || !from || !to || from.tagName !== 'IMG' || to.tagName !== 'IMG') return 0;
+    if ((lessMotion && lessMotion.matches) || !to.animate) return 0;
+    return Math.min(CROSSFADE_MS, intervalMs * 0.4);
+  }
+
+  function startFade(from, to, ms) {
+    var animation = to.animate([{ opacity: 0 }, { opacity: 1 }], { duration: ms, easing: 'ease-in-out' });
+    crossfade = { leaving: from, animation: animation };
+    animation.onfinish = function () {
+      if (crossfade && crossfade.animation === animation) endFade();
+    };
+  }
+
+  // Ends a fade at once: the new picture whole, the one before gone.
+  function endFade() {
+    if (!crossfade) return;
+    var done = crossfade;
+    crossfade = null;
+    done.animation.cancel();
+    done.leaving.classList.remove('leaving');
+    if (done.leaving.large && done.leaving.parentNode) stage.removeChild(done.leaving);
+  }
+
+  // ---- Showing.  show() asks for a picture and waits for it; present()
+  // puts it on screen once it has come in, and with it its name and
+  // position: on the bar in the same frame, in the title and the address
+  // (and the clock of autoplay starts) once that frame is drawn.
+
+  var shownElement = null;    // the element on screen: an <img>, a <video> or null
+  var spinnerTimer = 0;       // raises the spinner while the picture asked for keeps the reader waiting
+  var prefetchTimer = 0;      // fetches the neighbours once the picture on screen is drawn
+  var animationRestarts = 0;  // gives each showing of an animation an address of its own
 
   // Shows picture `index`; `fading`: a step while playing, which fades in.
   function show(index, fading) {
     if (count === 0) return;
     index = wrap(index);
-    // Asked for again while on its way, it goes on coming.
-    if (index === wanted && index !== current && entries[index]) return;
-    fadeWanted = !!fading;
-    wanted = index;
+    if (!slide.ask(index, fading)) return;
     // Autoplay's clock waits for the picture asked for, which may be slow to
     // come: running on, it would step past it.  It starts again once that
     // picture is drawn.
-    schedule();
-    var item = entry(wanted);
-    keep([wanted, current].concat(neighbours(current)));
+    scheduleStep();
+    var item = entryFor(index);
+    keepOnly([index, slide.current].concat(neighbours(slide.current)), keptElements());
     clearTimeout(spinnerTimer);
     if (item.ok !== null) {
-      present(item);
+      // In already: it goes on screen at once.
+      if (slide.arrives(item)) present(item);
       return;
     }
     spinnerTimer = setTimeout(function () { spinner.hidden = false; }, SPINNER_MS);
     item.ready.then(function () {
-      if (wanted === item.index && entries[item.index] === item) present(item);
+      if (slide.arrives(item)) present(item);
     });
+  }
+
+  // A step goes from the picture on screen, also while another one keeps
+  // the reader waiting.
+  function step(delta, fading) {
+    show(slide.stepFrom() + delta, fading);
+  }
+
+  // Puts entry `item`, come in or failed, on screen; a large picture once
+  // the spinner is up.
+  function present(item) {
+    clearTimeout(spinnerTimer);
+    clearTimeout(prefetchTimer);
+    var large = item.ok && item.element.large;
+    // A large picture: the spinner goes up first, over the picture before.
+    if (large && !item.spinnerRaised) {
+      item.spinnerRaised = true;
+      spinner.hidden = false;
+      whenDrawn(function () {
+        if (slide.arrives(item)) present(item);
+        else item.spinnerRaised = false;
+      });
+      return;
+    }
+    spinner.hidden = true;
+    replaceShownElement(item);
+    slide.goesOnScreen(item, large);
+    unzoom();
+    problem.hidden = item.ok;
+    if (!item.ok) problem.textContent = text.cannotShow + shownName(item.index);
+    // (While the overview is open, the bar names the tile chosen there.)
+    if (overview.hidden) labelBar(item.index);
+    else drawTiles();
+    var clip = clipOnScreen();
+    if (clip) playClip(clip);
+    prepareNeighbours(item.index);
+    whenDrawn(function () {
+      if (!slide.wasDrawn(item)) return;
+      item.spinnerRaised = false;
+      rememberPlace(item.index);
+      if (overview.hidden) labelTitle(item.index);
+      if (playing) scheduleStep();
+    });
+  }
+
+  // Puts the element of entry `item` (none for a picture that cannot be
+  // shown) on the stage in place of the one there, fading while playing.
+  function replaceShownElement(item) {
+    var next = item.ok ? item.element : null;
+    if (shownElement === next) return;
+    endFade();
+    var ms = fadeMs(shownElement, next);
+    if (shownElement) takeOffScreen(shownElement, ms);
+    if (next) {
+      next.classList.add('shown');
+      if (!next.parentNode) stage.insertBefore(next, cover);
+      if (next.tagName === 'IMG' && ANIMATED.test(String(images[item.index]))) restartAnimation(next, item.index);
+      if (next.tagName === 'IMG') decodeBeforeFirstFrame(next);
+      if (ms) startFade(shownElement, next, ms);
+    }
+    shownElement = next;
+  }
+
+  // The element on screen leaves it; fading (`ms`), it stays in view under
+  // the new one.  A clip leaves the stage, and so does a large picture
+  // (drawn again under the cover, it would be decoded again); others may
+  // wait under the cover again.
+  function takeOffScreen(element, ms) {
+    element.classList.remove('shown');
+    if (ms) element.classList.add('leaving');
+    if (element.tagName === 'VIDEO') {
+      element.pause();
+      stage.removeChild(element);
+    } else if (element.large && !ms) {
+      stage.removeChild(element);
+    }
+  }
+
+  // An animation loaded in advance has been running under the cover: it
+  // starts again at its first frame.  Both browsers do that for an address
+  // of its own; another fragment is one, which the browser answers from the
+  // picture it has (no server sees a fragment).
+  function restartAnimation(picture, index) {
+    picture.src = pictureUrl(String(images[index])) + '#' + (++animationRestarts);
+  }
+
+  // The first frame with this picture waits until it is decoded, so that
+  // the name never stands beside another picture; later frames (zooming)
+  // may show it coarse while a finer copy is decoded.
+  function decodeBeforeFirstFrame(picture) {
+    picture.decoding = 'sync';
+    requestAnimationFrame(function () {
+      requestAnimationFrame(function () { picture.decoding = 'async'; });
+    });
+  }
+
+  // Keeps the entries of picture `index` and its neighbours (and the
+  // elements on screen); the neighbours are fetched once this picture has
+  // been drawn, so that decoding them does not hold up its first frame; so
+  // are the buttons the first time.
+  function prepareNeighbours(index) {
+    var around = neighbours(index);
+    keepOnly([index].concat(around), keptElements());
+    prefetchTimer = setTimeout(function () {
+      loadButtons();
+      for (var i = 0; i < around.length; i++) {
+        if (!isClip(around[i])) entryFor(around[i]);
+      }
+    }, PREFETCH_DELAY_MS);
+  }
+
+  // The elements whose entries stay whatever their index: the one on
+  // screen and the one fading out.
+  function keptElements() {
+    return [shownElement, crossfade ? crossfade.leaving : null];
+  }
+
+  function clipOnScreen() {
+    return shownElement && shownElement.tagName === 'VIDEO' ? shownElement : null;
   }
 
   // Calls `then` once the page has drawn what it holds now: in Chromium,
@@ -320,96 +696,6 @@ var images = new Array(%0:d);
       else requestAnimationFrame(next);
     };
     next();
-  }
-
-  // The picture goes on screen, and with it its name and position: on the
-  // bar in the same frame, in the title and the address (and the clock of
-  // autoplay starts) once that frame is drawn.
-  function present(item) {
-    clearTimeout(spinnerTimer);
-    clearTimeout(prefetchTimer);
-    var large = item.ok && item.element.large;
-    // A large picture: the spinner goes up first, over the picture before.
-    if (large && !item.spun) {
-      item.spun = true;
-      spinner.hidden = false;
-      whenDrawn(function () {
-        if (wanted === item.index && entries[item.index] === item) present(item);
-        else item.spun = false;
-      });
-      return;
-    }
-    spinner.hidden = true;
-    var next = item.ok ? item.element : null;
-    if (view !== next) {
-      endFade();
-      var fadeMs = fadeLength(view, next);
-      if (view) {
-        view.classList.remove('shown');
-        // Fading, the picture before stays in view under the new one.
-        if (fadeMs) view.classList.add('leaving');
-        // A clip leaves the stage, and so does a large picture (drawn
-        // again under the cover, it would be decoded again); others may
-        // wait under the cover again.
-        if (view.tagName === 'VIDEO') {
-          view.pause();
-          stage.removeChild(view);
-        } else if (view.large && !fadeMs) {
-          stage.removeChild(view);
-        }
-      }
-      if (next) {
-        next.classList.add('shown');
-        if (!next.parentNode) stage.insertBefore(next, cover);
-        // An animation loaded in advance has been running under the cover:
-        // it starts again at its first frame.  Both browsers do that for an
-        // address of its own; another fragment is one, which the browser
-        // answers from the picture it has (no server sees a fragment).
-        if (next.tagName === 'IMG' && ANIMATED.test(String(images[item.index]))) {
-          next.src = pictureUrl(String(images[item.index])) + '#' + (++restarts);
-        }
-        // The first frame with this picture waits until it is decoded, so
-        // that the name never stands beside another picture; later frames
-        // (zooming) may show it coarse while a finer copy is decoded.
-        if (next.tagName === 'IMG') {
-          next.decoding = 'sync';
-          requestAnimationFrame(function () {
-            requestAnimationFrame(function () { next.decoding = 'async'; });
-          });
-        }
-        if (fadeMs) startFade(view, next, fadeMs);
-      }
-      view = next;
-    }
-    current = item.index;
-    if (!large) onScreen = current;
-    zoom = null;
-    layout();
-    problem.hidden = item.ok;
-    if (!item.ok) problem.textContent = text.cannotShow + shownName(current);
-    // (While the overview is open, the bar names the tile chosen there.)
-    if (overview.hidden) labelBar(current);
-    else draw();
-    if (view && view.tagName === 'VIDEO') playClip(view);
-    var around = neighbours(current);
-    keep([current].concat(around));
-    // The neighbours are fetched once this picture has been drawn, so that
-    // decoding them does not hold up its first frame; so are the buttons
-    // the first time.
-    prefetchTimer = setTimeout(function () {
-      loadButtons();
-      for (var i = 0; i < around.length; i++) {
-        if (!isClip(around[i])) entry(around[i]);
-      }
-    }, PREFETCH_DELAY_MS);
-    whenDrawn(function () {
-      if (current !== item.index) return;
-      onScreen = current;
-      item.spun = false;
-      rememberPlace(current);
-      if (overview.hidden) labelTitle(current);
-      if (playing) schedule();
-    });
   }
 
   // A clip plays at once; where the browser allows that only without
@@ -425,46 +711,9 @@ var images = new Array(%0:d);
     }
   }
 
-  // A step goes from the picture on screen, also while another one keeps
-  // the reader waiting.
-  function step(delta, fading) {
-    show((onScreen >= 0 ? onScreen : wanted >= 0 ? wanted : 0) + delta, fading);
-  }
-
-  // ---- The crossfade while playing: the new picture, on screen with its
-  // name from the first frame, fades in over the one before, which leaves
-  // when it is covered.  Pictures only (a clip or a message comes at once),
-  // never for readers who ask for less motion, and never for a step by hand.
-
-  var lessMotion = window.matchMedia ? window.matchMedia('(prefers-reduced-motion: reduce)') : null;
-
-  function fadeLength(from, to) {
-    if (!fadeWanted || !playing || !from || !to || from.tagName !== 'IMG' || to.tagName !== 'IMG') return 0;
-    if ((lessMotion && lessMotion.matches) || !to.animate) return 0;
-    return Math.min(CROSSFADE_MS, interval * 0.4);
-  }
-
-  function startFade(from, to, ms) {
-    var animation = to.animate([{ opacity: 0 }, { opacity: 1 }], { duration: ms, easing: 'ease-in-out' });
-    fade = { leaving: from, animation: animation };
-    animation.onfinish = function () {
-      if (fade && fade.animation === animation) endFade();
-    };
-  }
-
-  // Ends a fade at once: the new picture whole, the one before gone.
-  function endFade() {
-    if (!fade) return;
-    var done = fade;
-    fade = null;
-    done.animation.cancel();
-    done.leaving.classList.remove('leaving');
-    if (done.leaving.large && done.leaving.parentNode) stage.removeChild(done.leaving);
-  }
-
-  // ---- The place in the URL: frame.html#5 is the fifth picture.  Moving
-  // replaces the address instead of adding to the history, and a reload
-  // stays where it was.
+  // ---- The address: frame.html#5 is the fifth picture.  Moving replaces
+  // the address instead of adding to the history, and a reload stays where
+  // it was.
 
   function placeInUrl() {
     var match = /^#([0-9]+)$/.exec(location.hash);
@@ -484,7 +733,7 @@ var images = new Array(%0:d);
 
   window.addEventListener('hashchange', function () {
     var index = placeInUrl();
-    if (index !== wanted) show(index);
+    if (index !== slide.asked) show(index);
   });
 
   // ---- Fitting and zoom.  A picture is never drawn larger than its own
@@ -495,11 +744,19 @@ var images = new Array(%0:d);
   // to a page pixel, half its size in page pixels.  A drawing (SVG) has no
   // pixels of its own: its actual size is its size in page pixels.
 
-  var zoom = null;  // { scale, x, y } while zoomed, null while fitted
-  var placed = { scale: 1, x: 0, y: 0 };
+  var zoom = null;                         // { scale, x, y } while zoomed, null while fitted
+  var placement = { scale: 1, x: 0, y: 0 };  // where the picture on screen was last placed
+  // The browsers give a picture without a size of its own a made-up natural
+  // size (300 x 150, or that width or height at its proportions).  Laid out
+  // with an automatic size, such a picture takes the width it is given,
+  // where a picture with a size keeps its own: so it is found once loaded,
+  // in this box.
+  var sizer = document.createElement('div');
+  sizer.className = 'sizer';
+  stage.appendChild(sizer);
 
   function zoomable() {
-    return !!view && view.tagName === 'IMG';
+    return !!shownElement && shownElement.tagName === 'IMG';
   }
 
   // A picture's own size in page pixels.  A picture that has none, an SVG
@@ -512,14 +769,6 @@ var images = new Array(%0:d);
     var height = stage.clientHeight;
     return width > height * ratio ? { width: height * ratio, height: height } : { width: width, height: width / ratio };
   }
-
-  // The browsers give a picture without a size of its own a made-up natural
-  // size (300 x 150, or that width or height at its proportions).  Laid out
-  // with an automatic size, such a picture takes the width it is given,
-  // where a picture with a size keeps its own: so it is found once loaded.
-  var sizer = document.createElement('div');
-  sizer.className = 'sizer';
-  stage.appendChild(sizer);
 
   function measure(picture) {
     var given = picture.naturalWidth + 100;
@@ -577,15 +826,15 @@ var images = new Array(%0:d);
   function layout() {
     stage.classList.toggle('zoomed', !!zoom);
     if (!zoomable()) return;
-    placed = place(view, zoom);
-    if (zoom) zoom = placed;
+    placement = place(shownElement, zoom);
+    if (zoom) zoom = placement;
   }
 
   // Zooms to `scale` keeping the picture point under (px, py) in place;
   // (ox, oy) is where that point was, when the fingers have moved it.
   function zoomTo(scale, px, py, ox, oy) {
     if (!zoomable()) return;
-    var fit = fitScale(view);
+    var fit = fitScale(shownElement);
     scale = Math.min(Math.max(scale, fit), Math.max(MAX_ZOOM / devicePixels(), fit));
     if (ox === undefined) { ox = px; oy = py; }
     if (scale <= fit * 1.001) {
@@ -593,8 +842,8 @@ var images = new Array(%0:d);
     } else {
       zoom = {
         scale: scale,
-        x: px - (ox - placed.x) * scale / placed.scale,
-        y: py - (oy - placed.y) * scale / placed.scale
+        x: px - (ox - placement.x) * scale / placement.scale,
+        y: py - (oy - placement.y) * scale / placement.scale
       };
     }
     layout();
@@ -602,7 +851,7 @@ var images = new Array(%0:d);
 
   function zoomBy(factor, px, py) {
     if (px === undefined) { px = stage.clientWidth / 2; py = stage.clientHeight / 2; }
-    zoomTo(placed.scale * factor, px, py);
+    zoomTo(placement.scale * factor, px, py);
   }
 
   // Fitted <-> actual size; a picture already at its own size doubles.
@@ -610,19 +859,23 @@ var images = new Array(%0:d);
     if (zoom) {
       unzoom();
     } else if (zoomable()) {
-      var actual = actualScale(view);
-      zoomTo(fitScale(view) < actual ? actual : 2 * actual, px, py);
+      var actual = actualScale(shownElement);
+      zoomTo(fitScale(shownElement) < actual ? actual : 2 * actual, px, py);
     }
   }
 
-  // The arrows move a zoomed picture by a tenth of the view a press (the
-  // picture's edge stops it): [across, down] for each key, in tenths.
-  var PANS = { ArrowLeft: [1, 0], ArrowRight: [-1, 0], ArrowUp: [0, 1], ArrowDown: [0, -1] };
-
-  function pan(key) {
-    zoom.x += PANS[key][0] * stage.clientWidth / 10;
-    zoom.y += PANS[key][1] * stage.clientHeight / 10;
+  // Moves a zoomed picture (dx, dy) page pixels; its edges stop it.
+  function moveBy(dx, dy) {
+    if (!zoom) return;
+    zoom.x += dx;
+    zoom.y += dy;
     layout();
+  }
+
+  // The arrows move a zoomed picture by a tenth of the view a press:
+  // `across` tenths to the right, `down` tenths down.
+  function pan(across, down) {
+    moveBy(across * stage.clientWidth / 10, down * stage.clientHeight / 10);
   }
 
   function unzoom() {
@@ -635,12 +888,12 @@ var images = new Array(%0:d);
   function relayout() {
     for (var key in entries) {
       var waiting = entries[key].element;
-      if (waiting !== view && waiting.tagName === 'IMG' && waiting.parentNode) fit(waiting);
+      if (waiting !== shownElement && waiting.tagName === 'IMG' && waiting.parentNode) fit(waiting);
     }
     layout();
     if (!overview.hidden) {
-      arrange();
-      reveal(false);
+      arrangeTiles();
+      revealSelected(false);
     }
   }
   if (window.ResizeObserver) new ResizeObserver(relayout).observe(stage);
@@ -655,8 +908,8 @@ var images = new Array(%0:d);
 
   var pointers = {};   // pointerId -> { x, y } for every pointer down
   var gesture = null;  // from the first pointer down to the last one up
-  var lastTap = null;
-  var tapTimer = 0;
+  var lastTap = null;  // { x, y, time } of a click or tap that may begin a double one
+  var tapTimer = 0;    // turns the page for a single click once no second one came
 
   function stagePoint(e) {
     var box = stage.getBoundingClientRect();
@@ -674,7 +927,7 @@ var images = new Array(%0:d);
   }
 
   stage.addEventListener('pointerdown', function (e) {
-    if (e.target === view && view.tagName === 'VIDEO') return; // its own controls
+    if (e.target === shownElement && shownElement.tagName === 'VIDEO') return; // its own controls
     if (e.pointerType === 'mouse' && e.button !== 0) return;
     pointers[e.pointerId] = stagePoint(e);
     try { stage.setPointerCapture(e.pointerId); } catch (error) { /* gone already */ }
@@ -682,7 +935,7 @@ var images = new Array(%0:d);
     if (list.length === 1) {
       gesture = { start: list[0], last: list[0], moved: false, pinch: null, pinched: false };
     } else if (gesture && list.length === 2 && zoomable()) {
-      gesture.pinch = { from: pinchFrom(list), scale: placed.scale };
+      gesture.pinch = { from: pinchFrom(list), scale: placement.scale };
       gesture.moved = gesture.pinched = true;
     }
   });
@@ -697,15 +950,13 @@ var images = new Array(%0:d);
       var from = gesture.pinch.from;
       zoomTo(gesture.pinch.scale * now.distance / from.distance, now.x, now.y, from.x, from.y);
       gesture.pinch.from = now;
-      gesture.pinch.scale = placed.scale;
+      gesture.pinch.scale = placement.scale;
       return;
     }
     if (Math.hypot(point.x - gesture.start.x, point.y - gesture.start.y) >= 10) gesture.moved = true;
     if (zoom && list.length === 1) {
-      zoom.x += point.x - gesture.last.x;
-      zoom.y += point.y - gesture.last.y;
       stage.classList.add('panning');
-      layout();
+      moveBy(point.x - gesture.last.x, point.y - gesture.last.y);
     }
     gesture.last = point;
   });
@@ -761,133 +1012,33 @@ var images = new Array(%0:d);
     zoomBy(Math.exp(-e.deltaY * lines * 0.002), point.x, point.y);
   }, { passive: false });
 
-  // The button bar: loading a frame holds the page up for a moment, so it
-  // comes after the first picture.
-  function loadButtons() {
-    if (!nav.getAttribute('src')) nav.src = 'nav.html';
-  }
+  // ---- Full screen, where the browser offers it.  In full screen and
+  // while playing, the bar and the pointer go away while the mouse rests.
 
-  // ---- Autoplay: each picture stays the interval from when it appears; a
-  // clip stays until it ends.  The line at the foot of the stage shows how
-  // much of the interval has gone.
-
-  var playing = false;
-  var timer = 0;
-  var running = null;
-
-  function schedule() {
-    clearTimeout(timer);
-    if (running) running.cancel();
-    running = null;
-    progress.hidden = true;
-    if (!playing || wanted !== current || onScreen !== current) return;
-    if (view && view.tagName === 'VIDEO') {
-      if (view.ended) playClip(view);
-      return;
-    }
-    timer = setTimeout(function () { step(1, true); }, interval);
-    progress.hidden = false;
-    if (progress.animate) {
-      running = progress.animate([{ transform: 'scaleX(0)' }, { transform: 'scaleX(1)' }],
-        { duration: interval, easing: 'linear', fill: 'forwards' });
-    }
-  }
-
-  function setPlaying(on) {
-    playing = on && count > 1;
-    document.body.classList.toggle('playing', playing);
-    if (!playing) endFade();
-    schedule();
-    stir();
-    keepAwake();
-    sendState();
-  }
-
-  // [ and ] choose a shorter or a longer interval from INTERVAL_CHOICES; it
-  // applies to the picture on screen at once, shows for a moment, and is
-  // kept for the next visit where the browser keeps local storage.
-  function changeInterval(direction) {
-    var seconds = interval / 1000;
-    var choice = direction > 0 ? INTERVAL_CHOICES[INTERVAL_CHOICES.length - 1] : INTERVAL_CHOICES[0];
-    for (var i = 0; i < INTERVAL_CHOICES.length; i++) {
-      var c = direction > 0 ? INTERVAL_CHOICES[i] : INTERVAL_CHOICES[INTERVAL_CHOICES.length - 1 - i];
-      if (direction > 0 ? c > seconds : c < seconds) { choice = c; break; }
-    }
-    interval = choice * 1000;
-    try {
-      localStorage.setItem(INTERVAL_STORE, String(choice));
-    } catch (e) { /* no storage here: for this visit only */ }
-    showNotice(text.interval(choice));
-    schedule();
-  }
-
-  function storedInterval() {
-    try {
-      var seconds = Number(localStorage.getItem(INTERVAL_STORE));
-      return INTERVAL_CHOICES.indexOf(seconds) >= 0 ? seconds : 0;
-    } catch (e) {
-      return 0;
-    }
-  }
-
-  var noticeTimer = 0;
-  function showNotice(message) {
-    notice.textContent = message;
-    notice.hidden = false;
-    clearTimeout(noticeTimer);
-    noticeTimer = setTimeout(function () { notice.hidden = true; }, NOTICE_MS);
-  }
-
-  // While playing the screen stays awake, where the browser offers that.
-  // The browser lets go of the lock when the page is hidden: it is taken
-  // again when the page is back in view.
-  var wakeLock = null;
-  function keepAwake() {
-    if (!playing) {
-      if (wakeLock) {
-        var lock = wakeLock;
-        wakeLock = null;
-        lock.then(function (sentinel) { if (sentinel) sentinel.release().catch(function () {}); });
-      }
-      return;
-    }
-    if (wakeLock || !navigator.wakeLock || document.visibilityState !== 'visible') return;
-    var asking = wakeLock = navigator.wakeLock.request('screen').then(function (sentinel) {
-      sentinel.addEventListener('release', function () {
-        if (wakeLock === asking) wakeLock = null;
-      });
-      return sentinel;
-    }, function () {
-      if (wakeLock === asking) wakeLock = null;
-      return null;
-    });
-  }
-  document.addEventListener('visibilitychange', keepAwake);
-
-  // ---- Full screen, where the browser offers it.  In full screen the bar
-  // and the pointer go away while the mouse rests.
+  var restTimer = 0;  // hides the bar and the pointer once the mouse has rested
 
   function toggleFullscreen() {
     if (!canFullscreen) return;
-    var done = document.fullscreenElement
+    var request = document.fullscreenElement
       ? document.exitFullscreen()
       : document.documentElement.requestFullscreen();
     // Refused without a click or key press just before; nothing to do then.
-    if (done && done.catch) done.catch(function () {});
+    if (request && request.catch) request.catch(function () {});
   }
 
-  var restTimer = 0;
-  function stir() {
+  // The bar and the pointer show, and go away again after REST_MS at rest
+  // in full screen or while playing.
+  function showBarAndPointer() {
     document.body.classList.remove('resting');
     clearTimeout(restTimer);
     if (document.fullscreenElement || playing) {
       restTimer = setTimeout(function () { document.body.classList.add('resting'); }, REST_MS);
     }
   }
-  document.addEventListener('pointermove', stir);
-  document.addEventListener('pointerdown', stir);
+  document.addEventListener('pointermove', showBarAndPointer);
+  document.addEventListener('pointerdown', showBarAndPointer);
   document.addEventListener('fullscreenchange', function () {
-    stir();
+    showBarAndPointer();
     sendState();
   });
 
@@ -914,7 +1065,6 @@ var images = new Array(%0:d);
   // and the next is asked for once it has come in: the browser decodes the
   // pictures in the order they come in.
   var DECODES_AS_IT_PAINTS = /\bGecko\/\d/.test(navigator.userAgent);
-
   // Every tile has this height for its width; a picture of another shape
   // is letterboxed in it, never cut.
   var TILE_SHAPE = 0.75;
@@ -923,15 +1073,18 @@ var images = new Array(%0:d);
   // fetches from one web server at once, so that reading the files keeps
   // up with its two decoders.
   var TILE_REQUESTS = DECODES_AS_IT_PAINTS ? 6 : 2;
-  var grid = null;     // { columns, width, height, gap, rows }
-  var tiles = {};      // index -> tile element in the document
-  var named = {};      // indexes known to have no picture
-  var waiting = [];    // tiles in the document whose pictures are not asked for yet
-  var inFlight = 0;    // pictures asked for and not yet in
-  var selected = 0;
-  var drawing = 0;
+  // Added to how much a tile outside the view is wanted (see tileOrder).
+  var BESIDE = 1e9;
 
-  function arrange() {
+  var grid = null;       // { columns, width, height, gap, rows }
+  var tiles = {};        // index -> tile element in the document
+  var noPicture = {};    // index -> true for the entries known to have no picture
+  var unasked = [];      // tiles in the document whose pictures are not asked for yet
+  var tilesComing = 0;   // tile pictures asked for and not yet in
+  var selected = 0;      // the index of the tile chosen
+  var drawRequest = 0;   // the frame asked for to draw the tiles after a scroll
+
+  function arrangeTiles() {
     var em = parseFloat(getComputedStyle(overview).fontSize);
     var gap = em / 2;
     var room = overview.clientWidth - gap;
@@ -941,7 +1094,7 @@ var images = new Array(%0:d);
     grid.rows = Math.ceil(count / columns);
     sheet.style.height = (grid.rows * (grid.height + gap) + gap) + 'px';
     for (var key in tiles) placeTile(tiles[key], Number(key));
-    draw();
+    drawTiles();
   }
 
   function placeTile(tile, index) {
@@ -964,13 +1117,13 @@ var images = new Array(%0:d);
     name.className = 'label';
     name.textContent = tile.title;
     tile.appendChild(name);
-    if (named[index]) {
+    if (noPicture[index]) {
       tile.classList.add('named');
     } else if (isClip(index)) {
       // A clip shows its first frame, which the browser reads on its own.
       var clip = document.createElement('video');
       clip.addEventListener('error', function () {
-        if (tile.parentNode) nameTile(tile);
+        if (tile.parentNode) markNoPicture(tile);
       });
       clip.preload = 'metadata';
       clip.muted = true;
@@ -981,21 +1134,21 @@ var images = new Array(%0:d);
       badge.textContent = '\u25B6';
       tile.appendChild(badge);
     } else {
-      waiting.push(tile);
+      unasked.push(tile);
     }
     placeTile(tile, index);
     return tile;
   }
 
-  function nameTile(tile) {
-    named[tile.index] = true;
+  // The tile shows its entry's name instead of a picture.
+  function markNoPicture(tile) {
+    noPicture[tile.index] = true;
     tile.classList.add('named');
   }
 
   // How much the tile of an index is wanted (less is sooner): those whose
   // middle is in view first, from the middle of the view out, then the
   // rest of the tiles in view, then the rows beside them (BESIDE).
-  var BESIDE = 1e9;
   function tileOrder() {
     var rowHeight = grid.height + grid.gap;
     var top = overview.scrollTop;
@@ -1015,13 +1168,13 @@ var images = new Array(%0:d);
   // as it paints would decode the rows beside the view with those in it,
   // and so later: there they wait until they come into view.
   function fillTiles() {
-    waiting = waiting.filter(function (tile) { return tile.parentNode === sheet; });
-    if (inFlight >= TILE_REQUESTS || !waiting.length || overview.hidden) return;
+    unasked = unasked.filter(function (tile) { return tile.parentNode === sheet; });
+    if (tilesComing >= TILE_REQUESTS || !unasked.length || overview.hidden) return;
     var want = tileOrder();
-    waiting.sort(function (a, b) { return want(a.index) - want(b.index); });
-    while (inFlight < TILE_REQUESTS && waiting.length) {
-      if (DECODES_AS_IT_PAINTS && want(waiting[0].index) >= BESIDE) return;
-      fillTile(waiting.shift());
+    unasked.sort(function (a, b) { return want(a.index) - want(b.index); });
+    while (tilesComing < TILE_REQUESTS && unasked.length) {
+      if (DECODES_AS_IT_PAINTS && want(unasked[0].index) >= BESIDE) return;
+      fillTile(unasked.shift());
     }
   }
 
@@ -1030,8 +1183,8 @@ var images = new Array(%0:d);
     picture.alt = '';
     picture.decoding = 'async';
     picture.src = pictureUrl(String(images[tile.index]));
-    var request = tile.coming = { picture: picture, done: false };
-    inFlight++;
+    var request = tile.request = { picture: picture, done: false };
+    tilesComing++;
     var ready;
     if (DECODES_AS_IT_PAINTS) {
       tile.insertBefore(picture, tile.firstChild);
@@ -1044,25 +1197,25 @@ var images = new Array(%0:d);
     }
     ready.then(function () {
       if (!request.done) showTilePicture(tile, picture);
-      settle(tile, request);
+      endRequest(tile, request);
     }, function () {
       // No picture: a tile with its name.  (A picture the browser loaded
       // but would not decode here is still put in, to be drawn as it can.)
       if (!request.done) {
         if (picture.naturalWidth > 0) showTilePicture(tile, picture);
-        else nameTile(tile);
+        else markNoPicture(tile);
       }
-      settle(tile, request);
+      endRequest(tile, request);
     });
   }
 
   // A picture asked for is in, or let go as its tile left the page: the
   // next one may be asked for (then, or once the view is drawn).
-  function settle(tile, request, later) {
+  function endRequest(tile, request, later) {
     if (request.done) return;
     request.done = true;
-    inFlight--;
-    if (tile.coming === request) tile.coming = null;
+    tilesComing--;
+    if (tile.request === request) tile.request = null;
     if (!later) fillTiles();
   }
 
@@ -1082,17 +1235,17 @@ var images = new Array(%0:d);
     var picture = tile.querySelector('img, video');
     sheet.removeChild(tile);
     if (picture) unload(picture);
-    if (tile.coming) {
-      var request = tile.coming;
+    if (tile.request) {
+      var request = tile.request;
       if (request.picture !== picture) unload(request.picture);
-      settle(tile, request, true);
+      endRequest(tile, request, true);
     }
   }
 
   // Puts the tiles of the rows in and near the view into the document and
   // takes the others out.
-  function draw() {
-    drawing = 0;
+  function drawTiles() {
+    drawRequest = 0;
     var rowHeight = grid.height + grid.gap;
     var firstRow = Math.max(0, Math.floor(overview.scrollTop / rowHeight) - 1);
     var lastRow = Math.ceil((overview.scrollTop + overview.clientHeight) / rowHeight) + 1;
@@ -1109,7 +1262,7 @@ var images = new Array(%0:d);
     // reads the list.
     for (var i = last - 1; i >= first; i--) {
       if (!tiles[i]) sheet.insertBefore(tiles[i] = makeTile(i), tiles[i + 1] || null);
-      tiles[i].classList.toggle('current', i === current);
+      tiles[i].classList.toggle('current', i === slide.current);
       tiles[i].classList.toggle('selected', i === selected);
       tiles[i].setAttribute('aria-selected', i === selected);
     }
@@ -1117,11 +1270,11 @@ var images = new Array(%0:d);
   }
 
   overview.addEventListener('scroll', function () {
-    if (!drawing) drawing = requestAnimationFrame(draw);
+    if (!drawRequest) drawRequest = requestAnimationFrame(drawTiles);
   });
 
   // Scrolls so that the selected tile is in view (in the middle: centred).
-  function reveal(centred) {
+  function revealSelected(centred) {
     var top = grid.gap + Math.floor(selected / grid.columns) * (grid.height + grid.gap);
     var height = overview.clientHeight;
     if (centred) {
@@ -1133,20 +1286,20 @@ var images = new Array(%0:d);
     }
   }
 
-  function select(index) {
+  function selectTile(index) {
     selected = Math.min(Math.max(index, 0), count - 1);
-    reveal(false);
-    draw();
+    revealSelected(false);
+    drawTiles();
     label(selected);
   }
 
   function openOverview() {
     if (count === 0) return;
     overview.hidden = false;
-    selected = current < 0 ? 0 : current;
-    arrange();
-    reveal(true);
-    draw();
+    selected = slide.current < 0 ? 0 : slide.current;
+    arrangeTiles();
+    revealSelected(true);
+    drawTiles();
     label(selected);
     overview.focus();
   }
@@ -1155,17 +1308,18 @@ var images = new Array(%0:d);
     overview.hidden = true;
     for (var key in tiles) dropTile(tiles[key]);
     tiles = {};
-    if (current >= 0) label(current);
+    if (slide.current >= 0) label(slide.current);
   }
 
-  function choose(index) {
+  // Closes the overview on entry `index`.
+  function openTile(index) {
     closeOverview();
     show(index);
   }
 
   sheet.addEventListener('click', function (e) {
     var tile = e.target.closest('.tile');
-    if (tile) choose(Number(tile.getAttribute('data-index')));
+    if (tile) openTile(Number(tile.getAttribute('data-index')));
   });
 
   // Arrows and pages move the selection (a held key keeps moving it);
@@ -1178,9 +1332,9 @@ var images = new Array(%0:d);
       PageUp: -page, PageDown: page, Home: -count, End: count
     };
     if (moves[key]) {
-      select(selected + moves[key]);
+      selectTile(selected + moves[key]);
     } else if (key === 'Enter' || key === ' ') {
-      if (!repeat) choose(selected);
+      if (!repeat) openTile(selected);
     } else if (key === 'Escape' || key === 'g' || key === 'G') {
       if (!repeat) closeOverview();
     } else {
@@ -1189,7 +1343,8 @@ var images = new Array(%0:d);
     return true;
   }
 
-  // ---- The help: every key and gesture, from the texts above.
+  // ---- The help: every key and gesture, from the key table, made the
+  // first time it opens.
 
   function openHelp() {
     var panel = help.firstElementChild;
@@ -1197,16 +1352,16 @@ var images = new Array(%0:d);
       var title = document.createElement('h2');
       title.textContent = text.labels.help;
       var table = document.createElement('table');
-      text.help.forEach(function (row) {
-        if (row.fullscreen && !canFullscreen) return;
+      KEY_ROWS.forEach(function (row) {
+        if (row.fullscreenOnly && !canFullscreen) return;
         var line = table.insertRow();
         var keys = line.appendChild(document.createElement('th'));
         row.keys.forEach(function (key) {
-          keys.appendChild(document.createElement('kbd')).textContent = key;
+          keys.appendChild(document.createElement('kbd')).textContent = key[0];
         });
         var does = line.insertCell();
-        does.textContent = row.does;
-        if (row.also) does.appendChild(document.createElement('small')).textContent = row.also;
+        does.textContent = row[language].does;
+        if (row[language].also) does.appendChild(document.createElement('small')).textContent = row[language].also;
       });
       var close = document.createElement('p');
       close.textContent = text.helpClose;
@@ -1218,9 +1373,14 @@ var images = new Array(%0:d);
     help.hidden = false;
   }
 
-  help.addEventListener('click', function () { help.hidden = true; });
+  function closeHelp() {
+    help.hidden = true;
+  }
 
-  // ---- Commands and keys.  Toggles ignore a held key's repeats.
+  help.addEventListener('click', closeHelp);
+
+  // ---- Commands: what the keys and the buttons run, by name.  Toggles
+  // ignore a held key's repeats.
 
   var commands = {
     prev: function () { step(-1); },
@@ -1230,49 +1390,55 @@ var images = new Array(%0:d);
     play: function () { setPlaying(!playing); },
     fullscreen: toggleFullscreen,
     overview: function () { if (overview.hidden) openOverview(); else closeOverview(); },
-    help: function () { if (help.hidden) openHelp(); else help.hidden = true; },
+    help: function () { if (help.hidden) openHelp(); else closeHelp(); },
     zoomIn: function () { zoomBy(1.25); },
     zoomOut: function () { zoomBy(1 / 1.25); },
+    // The view of a zoomed picture moves (the picture the other way).
+    panLeft: function () { pan(1, 0); },
+    panRight: function () { pan(-1, 0); },
+    panUp: function () { pan(0, 1); },
+    panDown: function () { pan(0, -1); },
     unzoom: unzoom,
     shorter: function () { changeInterval(-1); },
     longer: function () { changeInterval(1); }
   };
-  var TOGGLES = { play: true, fullscreen: true, overview: true, help: true };
+  var TOGGLE_COMMANDS = { play: true, fullscreen: true, overview: true, help: true };
+  // Key value -> command, from KEY_ROWS; the zoomed rows' keys in a map
+  // of their own.
+  var commandOfKey = {};
+  var zoomedCommandOfKey = {};
+  KEY_ROWS.forEach(function (row) {
+    var commandOf = row.zoomed ? zoomedCommandOfKey : commandOfKey;
+    row.keys.forEach(function (key) {
+      for (var i = 2; i < key.length; i++) commandOf[key[i]] = key[1];
+    });
+  });
 
-  var keys = {
-    ArrowLeft: 'prev', ArrowUp: 'prev', PageUp: 'prev', Backspace: 'prev',
-    ArrowRight: 'next', ArrowDown: 'next', PageDown: 'next',
-    Home: 'first', End: 'last',
-    ' ': 'play', p: 'play', P: 'play',
-    f: 'fullscreen', F: 'fullscreen',
-    g: 'overview', G: 'overview',
-    '?': 'help',
-    '+': 'zoomIn', '=': 'zoomIn', '-': 'zoomOut', '0': 'unzoom', Escape: 'unzoom',
-    '[': 'shorter', ']': 'longer'
-  };
+  function has(object, key) {
+    return Object.prototype.hasOwnProperty.call(object, key);
+  }
 
-  function run(command, repeat) {
-    if (!Object.prototype.hasOwnProperty.call(commands, command)) return;
-    if (repeat && TOGGLES[command]) return;
+  function runCommand(command, repeat) {
+    if (!has(commands, command)) return;
+    if (repeat && TOGGLE_COMMANDS[command]) return;
     commands[command]();
   }
 
   // Runs the key's command; false for a key that means nothing here.  The
-  // help and the overview take the keys while they are open (the overview
-  // lets F and ? through).
+  // help and the overview take the keys while they are open: the help
+  // closes by its own key or Esc, the overview lets the help's and full
+  // screen's keys through.
   function pressKey(key, repeat) {
+    var command = has(commandOfKey, key) ? commandOfKey[key] : null;
     if (!help.hidden) {
-      if (key !== 'Escape' && key !== '?') return false;
-      if (!repeat) help.hidden = true;
+      if (command !== 'help' && key !== 'Escape') return false;
+      if (!repeat) closeHelp();
       return true;
     }
-    if (!overview.hidden && key !== '?' && key !== 'f' && key !== 'F') return overviewKey(key, repeat);
-    if (zoom && Object.prototype.hasOwnProperty.call(PANS, key)) {
-      pan(key);
-      return true;
-    }
-    if (!Object.prototype.hasOwnProperty.call(keys, key)) return false;
-    run(keys[key], repeat);
+    if (!overview.hidden && command !== 'help' && command !== 'fullscreen') return overviewKey(key, repeat);
+    if (zoom && has(zoomedCommandOfKey, key)) command = zoomedCommandOfKey[key];
+    if (command === null) return false;
+    runCommand(command, repeat);
     return true;
   }
 
@@ -1281,8 +1447,15 @@ var images = new Array(%0:d);
     if (pressKey(e.key, e.repeat)) e.preventDefault();
   });
 
-  // The button bar in nav.html is another origin: it sends its commands and
-  // keys as messages, and is told the state and its buttons' names.
+  // ---- The button bar, nav.html, is another origin: it sends its commands
+  // and keys as messages, and is told the state and its buttons' names.
+  // Loading a frame holds the page up for a moment, so it comes after the
+  // first picture.
+
+  function loadButtons() {
+    if (!nav.getAttribute('src')) nav.src = 'nav.html';
+  }
+
   function sendState() {
     if (!nav.contentWindow) return;
     nav.contentWindow.postMessage({
@@ -1295,13 +1468,17 @@ var images = new Array(%0:d);
     }, '*');
   }
 
+  // Its messages: a button's command, a key pressed there, ready for the
+  // state, and stir (the pointer or the focus is on the bar, which stays).
   window.addEventListener('message', function (e) {
     if (e.source !== nav.contentWindow || !e.data) return;
-    if (e.data.type === 'command') run(e.data.command, false);
+    if (e.data.type === 'command') runCommand(e.data.command, false);
     else if (e.data.type === 'key') pressKey(e.data.key, e.data.repeat);
     else if (e.data.type === 'ready') sendState();
-    else if (e.data.type === 'stir') stir();
+    else if (e.data.type === 'stir') showBarAndPointer();
   });
+
+  // ---- Start: the picture in the address, and play at once if asked.
 
   show(placeInUrl());
   if (count === 0) loadButtons();

@@ -1,6 +1,8 @@
 #include "platform/temporary_file-win32.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <vector>
 
 #include "base/bytes.h"
 #include "base/errors.h"
@@ -108,21 +110,22 @@ TemporaryFile::~TemporaryFile() {
 }
 
 bool TemporaryFile::MarkReady() {
-  // Renamed through the open handle, which keeps it from other programs.
-  const std::string_view name = std::string_view(path_).substr(path_.size() - kTemporaryNameSize);
-  struct {
-    FILE_RENAME_INFO info;
-    wchar_t more[kTemporaryNameSize + 1];
-  } rename{};
-  rename.info.ReplaceIfExists = FALSE;
-  rename.info.RootDirectory = nullptr;
-  rename.info.FileNameLength = (kTemporaryNameSize + 1) * sizeof(wchar_t);
-  wchar_t* const to = rename.info.FileName;
-  for (size_t i = 0; i < kTemporaryNameSize; ++i) to[i] = static_cast<wchar_t>(name[i]);
-  to[kTemporaryNameSize] = kReadyMark;
-  if (!SetFileInformationByHandle(file_.Get(), FileRenameInfo, &rename, sizeof rename))
+  // Renamed through the open handle, which keeps it from other programs.  The
+  // new name is a path, as the file was opened (a bare name would be taken
+  // from the current folder).
+  const std::string ready = path_ + static_cast<char>(kReadyMark);
+  const std::wstring name = Widen(ready, CP_ACP);
+  std::vector<char> buffer(sizeof(FILE_RENAME_INFO) + name.size() * sizeof(wchar_t));
+  auto* const info = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+  info->ReplaceIfExists = FALSE;
+  info->RootDirectory = nullptr;
+  info->FileNameLength = static_cast<DWORD>(name.size() * sizeof(wchar_t));
+  std::copy(name.begin(), name.end(), info->FileName);
+  if (!SetFileInformationByHandle(file_.Get(), FileRenameInfo, info,
+                                  static_cast<DWORD>(buffer.size()))) {
     return false;
-  path_ += static_cast<char>(kReadyMark);
+  }
+  path_ = ready;
   return true;
 }
 

@@ -3,6 +3,8 @@
 // is made sure of first.
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/statfs.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include "base/errors.h"
@@ -24,6 +26,22 @@ void WriteAllAt(int fd, std::string_view bytes, off_t offset, const std::string&
   if (written != bytes.size()) throw EWriteError(path);  // nothing taken, and no reason given
 }
 
+// Whether overwriting the file `fd` takes new room on its disk: on a
+// copy-on-write file system every block written goes to a new place, and the
+// old ones are let go only later.
+bool CopiesOnWrite(int fd) {
+  constexpr long kBtrfs = 0x9123683E, kZfs = 0x2FC12FC1, kBcachefs = 0xCA451A4E;
+  struct statfs st;
+  return fstatfs(fd, &st) == 0 &&
+         (st.f_type == kBtrfs || st.f_type == kZfs || st.f_type == kBcachefs);
+}
+
+// The room a copy-on-write disk must have free to take `size` bytes written
+// over a file: measured on btrfs, an overwrite of 90 KB failed part of the way
+// with 150 KB free and one of 460 KB with 500 KB free, both with no error
+// until then; twice the bytes and half a megabyte more was always enough.
+uint64_t RoomToOverwrite(uint64_t size) { return 2 * size + 512 * 1024; }
+
 }  // namespace
 
 InPlaceOutput::InPlaceOutput(const std::string& path, Descriptor file, off_t old_size)
@@ -37,6 +55,17 @@ InPlaceOutput::~InPlaceOutput() {
 void InPlaceOutput::Finish() {
   if (finished_) return;
   const int fd = file_.Get();
+  if (CopiesOnWrite(fd)) {
+    // Refused before a byte is overwritten where the disk may not have the
+    // room: a full disk found on the way would leave the output torn.  The
+    // free room is what the disk tells now; another program filling it
+    // meanwhile can still take it.
+    struct statvfs st;
+    if (fstatvfs(fd, &st) == 0 &&
+        static_cast<uint64_t>(st.f_bavail) * st.f_frsize < RoomToOverwrite(held_.size())) {
+      throw EWriteError(path_, ENOSPC);
+    }
+  }
   if (static_cast<off_t>(held_.size()) > old_size_) {
     // Room for the longer content, taken before the old one is touched: the
     // blocks are reserved past the end, or else the output grows by the new

@@ -54,6 +54,9 @@ class Win32Output final : public OutputFile {
   void Ready() {
     if (ready_) return;
     Finish();
+    // Marked ready by its name first: shown, it is no longer known for a
+    // temporary by the hidden attribute.
+    if (!temporary_.MarkReady()) throw EFCreateError(path_);
     // The hidden attribute goes, the others stay (the archive bit tells
     // backups that the output changed); zero times are left as they are.
     const HANDLE file = temporary_.Get();

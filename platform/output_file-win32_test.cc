@@ -198,23 +198,29 @@ TEST(Win32Output, StaleTemporariesBesideTheOutputAreRemovedByTheNextStream) {
     ASSERT_TRUE(WriteBytes(dir / name, "left"));
     ASSERT_TRUE(SetFileAttributesA((dir / name).c_str(), attributes));
   };
-  // What a killed run leaves: hidden files of this output's temporaries.
+  // What a killed run leaves: hidden files of this output's temporaries, and
+  // one killed after it was marked ready and shown, just before its rename.
   const std::string stale[] = {slot('0'), slot('C'), lower + 'e'};
   for (const std::string& name : stale) make(name, FILE_ATTRIBUTE_HIDDEN);
+  make(slot('5') + "~", FILE_ATTRIBUTE_NORMAL);
+  make(lower + "d~", FILE_ATTRIBUTE_ARCHIVE);
   // The temporary of a live run, open with no sharing.
   const std::string live = slot('1');
   HANDLE holder = CreateFileA((dir / live).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                               FILE_ATTRIBUTE_HIDDEN, nullptr);
   ASSERT_NE(holder, INVALID_HANDLE_VALUE);
-  // Not ours: a file that is not hidden, a folder, other names.
+  // Not ours: a file that is not hidden, a folder, other names, a read-only
+  // file of the ready shape.
   make(slot('2'), FILE_ATTRIBUTE_NORMAL);
+  make(slot('4') + "~", FILE_ATTRIBUTE_READONLY);
   ASSERT_TRUE(CreateDirectoryA((dir / slot('3')).c_str(), nullptr));
   ASSERT_TRUE(SetFileAttributesA((dir / slot('3')).c_str(), FILE_ATTRIBUTE_HIDDEN));
   for (const std::string& name : {prefix + 'G', prefix + "00", other_output + '0'}) {
     make(name, FILE_ATTRIBUTE_HIDDEN);
   }
-  const std::set<std::string> kept = {"ss.js",      live,          slot('2'),         slot('3'),
-                                      prefix + 'G', prefix + "00", other_output + '0'};
+  const std::set<std::string> kept = {
+      "ss.js",         live,         slot('2'),     slot('3'),
+      slot('4') + "~", prefix + 'G', prefix + "00", other_output + '0'};
   {
     const auto output = Create(out);
     // The stale ones went; the new temporary took the first free slot.

@@ -30,6 +30,9 @@ class TemporaryFile {
   HANDLE Get() const { return file_.Get(); }
   // Closes the file now; false when the system reports a failure.
   bool Close() { return file_.Close(); }
+  // Gives the open file the name that marks it ready to replace its output,
+  // before it is shown.  False when the system refuses.
+  bool MarkReady();
   // Renames the closed file over `output`, returning once that is on the
   // disk; it is the output from then on.  False when the system refuses.
   bool Replace(const std::string& output);

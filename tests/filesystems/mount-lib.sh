@@ -10,6 +10,8 @@
 #                                    this machine refuses, returns non-zero with one line on
 #                                    stderr saying why, and leaves nothing mounted or attached.
 #   fs_image MOUNTPOINT              prints the image file behind a mount made here
+#   fs_power_cut MOUNTPOINT          cuts the disk off mid-work (ext4 and XFS: shut down, the log
+#                                    not flushed; FUSE kinds: the daemon killed) and mounts it again
 #   fs_unmount MOUNTPOINT            unmounts, waits for its FUSE daemon, detaches its loop device
 #   fs_unmount_all                   all of the above for every mount made here (for traps)
 #
@@ -19,7 +21,7 @@
 # FUSE daemons run in the foreground as children of this shell, so that unmounting can wait
 # for the one it started, by its PID, to write back and end.
 
-declare -gA _fs_image=() _fs_loop=() _fs_pid=()
+declare -gA _fs_image=() _fs_loop=() _fs_pid=() _fs_kind=()
 declare -ga _fs_mounts=()
 
 fs_kinds() { echo ext4 xfs btrfs tmpfs fat32 exfat ntfs; }
@@ -130,6 +132,12 @@ fs_mount() { # KIND IMAGE_DIR MOUNTPOINT SIZE_MB [PREPARE...]
       { _fs_refuse "$kind" "$1 failed${out:+: $(tail -n 1 <<<"$out")}"; return 1; }
   fi
 
+  _fs_attach "$kind" "$image" "$mp"
+}
+
+# Mounts the image IMAGE of KIND at MP (an absolute path, made already).
+_fs_attach() { # KIND IMAGE MP
+  local kind=$1 image=$2 mp=$3 loop= out log=${2%.img}.log
   case $kind in
     ext4 | xfs | btrfs | exfat)
       loop=$(losetup -f --show "$image" 2>&1) || { _fs_refuse "$kind" "losetup: $loop"; return 1; }
@@ -140,7 +148,7 @@ fs_mount() { # KIND IMAGE_DIR MOUNTPOINT SIZE_MB [PREPARE...]
       out=$(mount -t "$kind" "$loop" "$mp" 2>&1) ||
         { losetup -d "$loop" || true; _fs_refuse "$kind" "$(tail -n 1 <<<"$out")"; return 1; } ;;
     tmpfs)
-      out=$(mount -t tmpfs -o "size=${size}m,mode=0755" tmpfs "$mp" 2>&1) ||
+      out=$(mount -t tmpfs -o "size=$(($(stat -c %s "$image") / 1048576))m,mode=0755" tmpfs "$mp" 2>&1) ||
         { _fs_refuse "$kind" "$(tail -n 1 <<<"$out")"; return 1; } ;;
     fat32)
       _fs_fuse_start fat32 "$mp" "$log" fusefat -f -o rw+ "$image" "$mp" || return 1 ;;
@@ -152,8 +160,37 @@ fs_mount() { # KIND IMAGE_DIR MOUNTPOINT SIZE_MB [PREPARE...]
   esac
   if [ -n "$loop" ]; then _fs_loop[$mp]=$loop; fi
   _fs_image[$mp]=$image
+  _fs_kind[$mp]=$kind
   _fs_mounts+=("$mp")
   return 0
+}
+
+# Cuts the disk off as a power cut would, then mounts it again: ext4 and XFS
+# are shut down without flushing their logs (xfs_io's shutdown), a FUSE file
+# system loses its daemon to SIGKILL.  Other kinds refuse.
+fs_power_cut() { # MOUNTPOINT
+  local mp kind image pid i
+  mp=$(cd "$1" 2>/dev/null && pwd -P) || return 1
+  kind=${_fs_kind[$mp]:-} image=${_fs_image[$mp]:-}
+  case $kind in
+    ext4 | xfs)
+      xfs_io -x -c shutdown "$mp" || return 1
+      # A shut-down XFS answers even `mountpoint` with an I/O error.
+      for ((i = 0; i < 20; i++)); do
+        umount "$mp" 2>/dev/null && break
+        sleep 0.25
+      done ;;
+    fat32 | exfat | ntfs)
+      pid=${_fs_pid[$mp]:-}
+      [ -n "$pid" ] || return 1
+      kill -KILL "$pid" 2>/dev/null
+      wait "$pid" 2>/dev/null
+      umount -l "$mp" 2>/dev/null || fusermount -u -z "$mp" 2>/dev/null
+      unset '_fs_pid[$mp]' ;;
+    *) echo "fs_power_cut: $kind has no power cut here" >&2; return 1 ;;
+  esac
+  fs_unmount "$mp" || true
+  _fs_attach "$kind" "$image" "$mp"
 }
 
 fs_image() { # MOUNTPOINT
@@ -192,7 +229,7 @@ fs_unmount() { # MOUNTPOINT
   if [ -n "$loop" ] && losetup "$loop" >/dev/null 2>&1; then
     losetup -d "$loop" || rc=1
   fi
-  unset '_fs_pid[$mp]' '_fs_loop[$mp]' '_fs_image[$mp]'
+  unset '_fs_pid[$mp]' '_fs_loop[$mp]' '_fs_image[$mp]' '_fs_kind[$mp]'
   for m in "${_fs_mounts[@]}"; do
     [ "$m" = "$mp" ] || keep+=("$m")
   done

@@ -24,7 +24,8 @@ filesystems=(
   "exfat 16"
   "ntfs 16"
 )
-scenarios=(first replace letter-case japanese symlink full-disk stop-signals kill-9 long-link-target)
+scenarios=(first replace letter-case japanese symlink full-disk full-disk-in-place stop-signals
+  kill-9 power-cut long-link-target)
 
 # The picture names: P the usual set, P_TYPED the same with other letter case,
 # Q another set, J Japanese, L 20,000 long names (none of L exists).
@@ -365,6 +366,96 @@ scenario_kill_9() { # after a run killed with SIGKILL, the next run leaves only 
   context=
 }
 
+scenario_full_disk_in_place() { # a nearly full disk, outputs written in place: old or new, never torn
+  local dir=$mnt/in-place room
+  ((has_hardlinks)) || { skipped+=(full-disk-in-place); return; }
+  # Outputs of 2,000 names hard-linked, then 2,100 names where only a few
+  # hundred kB are free: on a copy-on-write disk (btrfs) overwriting takes
+  # that much again.
+  mkdir -p "$dir"
+  run "$dir" "${L[@]:0:2100}"
+  succeeded "the longer run" || return
+  keep "$dir" "$work/new"
+  for room in 100 150 300; do
+    context="$room kB free"
+    run "$dir" "${L[@]:0:2000}"
+    succeeded "run before" || break
+    keep "$dir" "$work/old"
+    ln -f "$dir/ss.js" "$dir/ss-link.js" && ln -f "$dir/frame.html" "$dir/frame-link.html"
+    fill_disk "$mnt" "$room"
+    run "$dir" "${L[@]:0:2100}"
+    if ((rc == 0)); then
+      same_as "$dir" "$work/new" "a run that succeeded"
+    else
+      failed_in_one_line "a run that failed"
+      same_as "$dir" "$work/old" "a run that failed"
+    fi
+    cmp -s "$dir/ss.js" "$dir/ss-link.js" || bad "ss.js and ss-link.js differ"
+    rm -f "$mnt/filler-1" "$mnt/filler-2" "$dir/ss-link.js" "$dir/frame-link.html"
+    sync -f "$mnt"
+    only "$dir" "${outputs[@]}"
+  done
+  context=
+}
+
+# The outputs in FOLDER are each whole: the old ones (in COPIES) or those of
+# SET.  A torn output is noted, or on fusefat, whose rename is not atomic,
+# counted in torn_on_fat.
+whole_old_or_new() { # FOLDER COPIES SET LABEL
+  local f
+  for f in "${outputs[@]}"; do
+    cmp -s "$1/$f" "$2/$f" && continue
+    cmp -s "$1/$f" "$refs/$3/$f" && continue
+    if [ "$kind" = fat32 ]; then
+      torn_on_fat=$((torn_on_fat + 1))
+    else
+      bad "$4: $f is neither the old nor the new one"
+    fi
+  done
+}
+
+scenario_power_cut() { # the disk cut off right after a run and in the middle of one
+  local dir=$mnt/power-cut trial ms i
+  case $kind in
+    ext4 | xfs | fat32 | exfat | ntfs) ;;
+    *) skipped+=(power-cut); return ;;
+  esac
+  pictures "$dir" "${P[@]}" || return
+  # Right after a run has ended: its outputs are on the disk (ext4 and XFS:
+  # flushed; a FUSE daemon killed has written what it was given).
+  run "$dir" "${P[@]}"
+  succeeded "a run" || return
+  fs_power_cut "$mnt" || { bad "the disk could not be cut off and mounted again"; return; }
+  same P "$dir"
+  only "$dir" "${P[@]}" "${outputs[@]}"
+  # In the middle of a run of 20,000 names, at a random moment.
+  for trial in 1 2 3; do
+    context="cut $trial"
+    run "$dir" "${P[@]}"
+    succeeded "run before" || break
+    keep "$dir" "$work/old"
+    (cd "$dir" && exec "$program" "${L[@]}") 2>/dev/null &
+    running=$!
+    ms=$((RANDOM % (run_ms + 1)))
+    sleep "$((ms / 1000)).$(printf %03d $((ms % 1000)))"
+    fs_power_cut "$mnt" || { bad "the disk could not be cut off and mounted again"; break; }
+    for ((i = 0; i < 1500; i++)); do
+      ended && break
+      sleep 0.02
+    done
+    ended || kill -KILL "$running"
+    wait "$running" 2>/dev/null
+    running=
+    whole_old_or_new "$dir" "$work/old" L "after the cut"
+    # The next run puts the slideshow right and leaves nothing behind.
+    run "$dir" "${P[@]}"
+    succeeded "the run after" || break
+    same P "$dir"
+    only "$dir" "${P[@]}" "${outputs[@]}"
+  done
+  context=
+}
+
 scenario_long_link_target() { # ss.js links to a file whose name is as long as names go
   local dir=$mnt/long-link-target
   ((has_symlinks && has_long_names)) || { skipped+=(long-link-target); return; }
@@ -382,6 +473,7 @@ scenario_long_link_target() { # ss.js links to a file whose name is as long as n
 
 refs=$work/refs
 ref_kind=
+torn_on_fat=0
 passed=0
 failed=0
 run_ms=200
@@ -408,9 +500,11 @@ for entry in "${filesystems[@]}"; do
       passed=$((passed + 1))
     fi
   done
-  ((${#skipped[@]})) && echo "$kind: not run (no symbolic links or long names): ${skipped[*]}"
+  ((${#skipped[@]})) && echo "$kind: not run (nothing of the kind there): ${skipped[*]}"
   fs_unmount "$mnt"
 done
+((torn_on_fat)) &&
+  echo "fat32: $torn_on_fat output(s) torn by a killed FUSE daemon (fusefat's rename is not atomic)"
 [ -n "$ref_kind" ] || echo "filesystems: no file system could be mounted here"
 echo "filesystems: $passed passed, $failed failed"
 ((failed == 0)) && [ -n "$ref_kind" ]

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Tests the Windows program: both builds' imports, resources and zips, then
-# under Wine with the ANSI code page 932 on a private X display: the test
-# programs (64-bit), and the 64-bit and 32-bit release programs through the
-# same checks.  The 32-bit run needs a machine that runs 32-bit x86 code and
+# Tests the Windows program: both builds' imports, resources, zips and JPEG
+# library, then under Wine with the ANSI code page 932 on a private X
+# display: the test programs (64-bit), and the 64-bit and 32-bit release
+# programs and JPEG library checks through the same checks.  The 32-bit run needs a machine that runs 32-bit x86 code and
 # Wine's 32-bit half (scripts/deps.d/wine32.sh); elsewhere it is skipped
 # with one line that says why.  Usage: tests/wine/run.sh BUILD-WIN64 BUILD-WIN32
 set -uo pipefail
@@ -65,16 +65,24 @@ for build in "$build64" "$build32"; do
     fail "$arch: no zip"
   else
     listing=$(cd "$build" && cmake -E tar tf "$zip" | sort | xargs)
+    # The JPEG library's licence notices; the copies' sizes where the
+    # template folder has them.
+    texts=(readme.txt template/frame.html template/nav.html template/ss.js
+      licences/libjpeg-turbo/LICENSE.md licences/libjpeg-turbo/README.ijg)
+    [ -e "$here/../../template/sizes.txt" ] && texts+=(template/sizes.txt)
     expect "$arch: zip contents" "$listing" \
-      "readme.txt skivora.exe template/ template/frame.html template/nav.html template/ss.js"
+      "$(printf '%s\n' skivora.exe template/ licences/ licences/libjpeg-turbo/ "${texts[@]}" | sort | xargs)"
     # Text files with CR LF line ends, for Notepad: no line ends in a bare LF.
     unpacked=$(mktemp -d /tmp/skivora-zip.XXXXXX)
     (cd "$unpacked" && cmake -E tar xf "$zip")
-    for text in readme.txt template/frame.html template/nav.html template/ss.js; do
+    for text in "${texts[@]}"; do
       expect "$arch: $text: lines ending in a bare LF" "$(grep -c $'[^\r]$\\|^$' "$unpacked/$text")" 0
     done
     rm -rf "$unpacked"
   fi
+  # The JPEG library linked in with its SIMD code.
+  expect "$arch: the JPEG library's SIMD code linked in" \
+    "$(${objdump%objdump}nm "$build/bin/skivora_jpeg_check.exe" | grep -c 'jsimd_idct_islow_sse2$')" 1
 done
 
 # ---- Wine ----------------------------------------------------------------------
@@ -234,7 +242,23 @@ program_checks() {
     "1 0 1 1 0"
 }
 
+# jpeg_checks ARCH DIR: the JPEG library at work, DIR/skivora_jpeg_check.exe:
+# a picture, red on the left and blue on the right, decoded at 1/8 of its
+# size and encoded again.
+convert -size 640x480 xc:red -fill blue -draw 'rectangle 320,0 639,479' -quality 90 \
+  "$tmp/halves.jpg"
+jpeg_checks() {
+  local arch=$1 small=$tmp/$1-small.jpg out
+  out=$(timeout 60 wine "$2/skivora_jpeg_check.exe" "$(winpath "$tmp/halves.jpg")" \
+    "$(winpath "$small")" 2>&1 | tr -d '\r')
+  expect "$arch: JPEG decoded at 1/8" "$out" "640x480 -> 80x60"
+  expect "$arch: JPEG encoded again: size, red left, blue right" \
+    "$(convert "$small" -format '%wx%h %[fx:p{8,30}.r>0.8&&p{8,30}.b<0.2] %[fx:p{72,30}.b>0.8&&p{72,30}.r<0.2]' info: 2>&1)" \
+    "80x60 1 1"
+}
+
 program_checks win64 "$build64/bin"
+jpeg_checks win64 "$build64/bin"
 
 # The 32-bit program, the one the zip ships.
 if ! why=$(bash "$here/runs-i386.sh"); then
@@ -244,6 +268,7 @@ elif [ "$WINE_KIND" != wow64 ]; then
     "(bash scripts/install-deps.sh installs it)"
 else
   program_checks win32 "$build32/bin"
+  jpeg_checks win32 "$build32/bin"
 fi
 
 echo "wine checks: $checks, failed: $failures"

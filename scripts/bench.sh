@@ -10,6 +10,8 @@
 #                                           as root, it mounts)
 #   bash scripts/bench.sh page [ARG...]     the slideshow page in Chromium and Firefox
 #                                           (tests/browser/bench.mjs)
+#   bash scripts/bench.sh jpeg [PHOTO]      a small copy of a photo in CPU time, natively
+#                                           and under Wine (bench/jpeg_bench.sh)
 #
 # The Google Benchmark ones report medians of 3 repetitions.  They and the
 # program the disk bench times by default are release builds in build-bench/
@@ -20,13 +22,13 @@ cd "$(dirname "$0")/.."
 
 which=core
 case ${1:-} in
-  core | startup | disk | page)
+  core | startup | disk | page | jpeg)
     which=$1
     shift
     ;;
   -* | '') ;;
   *)
-    echo "bench: no benchmark '$1' (the benchmarks: core startup disk page)" >&2
+    echo "bench: no benchmark '$1' (the benchmarks: core startup disk page jpeg)" >&2
     exit 2
     ;;
 esac
@@ -56,5 +58,8 @@ case $which in
   page)
     bash scripts/build.sh >/dev/null
     node tests/browser/bench.mjs "$@"
+    ;;
+  jpeg)
+    bash bench/jpeg_bench.sh "$@"
     ;;
 esac

@@ -21,6 +21,6 @@ add_custom_command(OUTPUT ${SKIVORA_PACKAGE}
           ${CMAKE_COMMAND} -E tar cf ${SKIVORA_PACKAGE} --format=zip skivora.exe template readme.txt
   DEPENDS skivora skivora_templates ${CMAKE_BINARY_DIR}/readme.txt
           ${PROJECT_SOURCE_DIR}/template/frame.html ${PROJECT_SOURCE_DIR}/template/ss.js
-          ${PROJECT_SOURCE_DIR}/template/nav.html
+          ${PROJECT_SOURCE_DIR}/template/nav.html ${PROJECT_SOURCE_DIR}/template/sizes.txt
   VERBATIM)
 add_custom_target(skivora_zip ALL DEPENDS ${SKIVORA_PACKAGE})

@@ -30,11 +30,10 @@ bool IsJpegFile(const std::string& path) {
 // Writes `bytes` as the file `path` with the outputs' care: a new file
 // renamed into place.  Raises the disk's errors.
 void WriteCopy(const std::string& path, std::string_view bytes, FileTime time) {
-  DiskInterface& disk = SystemDisk();
-  const std::unique_ptr<OutputFile> output = disk.CreateOutput(path);
+  const std::unique_ptr<OutputFile> output = CreateCopyFile(path);
   output->Write(bytes);
   OutputFile* const outputs[] = {output.get()};
-  disk.CommitAll(outputs);
+  SystemDisk().CommitAll(outputs);
   // A copy whose time cannot be set is made again by the next run.
   SetModificationTime(path, time);
 }
@@ -80,6 +79,7 @@ bool SmallCopyWork::Start(const TStringList& files, const std::string& template_
     std::vector<std::thread> workers;
     for (int i = 0; i < kCopyThreads; ++i) workers.emplace_back([this] { Work(); });
     for (std::thread& worker : workers) worker.join();
+    FlushCopies(output_folder_.empty() ? "." : output_folder_);
   });
   return true;
 }

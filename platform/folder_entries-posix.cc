@@ -38,4 +38,9 @@ std::vector<std::string> RegularFileNames(const std::string& folder) {
 
 bool RemoveFile(const std::string& path) { return unlink(path.c_str()) == 0; }
 
+void FlushCopies(const std::string& folder) {
+  const Descriptor fd(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (fd.Valid()) syncfs(fd.Get());
+}
+
 }  // namespace skivora

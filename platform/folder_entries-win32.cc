@@ -36,4 +36,8 @@ std::vector<std::string> RegularFileNames(const std::string& folder) {
 
 bool RemoveFile(const std::string& path) { return DeleteFileA(path.c_str()) != FALSE; }
 
+// NTFS and FAT keep a renamed file's data with its name as the system
+// writes them back; nothing more is asked for the copies.
+void FlushCopies(const std::string& /*folder*/) {}
+
 }  // namespace skivora

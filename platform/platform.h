@@ -107,6 +107,14 @@ std::vector<std::string> RegularFileNames(const std::string& folder);
 // Removes the file `path`; false when the system refuses.
 bool RemoveFile(const std::string& path);
 
+// A small copy's new content: written as an output is (a new file renamed
+// into place by SystemDisk().CommitAll, whole or not at all whatever stops
+// the program) but not flushed to the disk on its own.
+std::unique_ptr<OutputFile> CreateCopyFile(const std::string& path);
+// Flushes what was written on the disk of the folder `folder` to it (the
+// copies of one run, together).
+void FlushCopies(const std::string& folder);
+
 }  // namespace skivora
 
 #endif  // SKIVORA_PLATFORM_PLATFORM_H_

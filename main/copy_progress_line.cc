@@ -18,21 +18,22 @@ void WriteError(std::string_view bytes) {
   std::fflush(stderr);
 }
 
-std::string TwoDigits(int64_t value) {
-  return std::string(1, static_cast<char>('0' + value / 10)) + static_cast<char>('0' + value % 10);
-}
-
 }  // namespace
 
 std::string ProgressText(int done, int total, std::optional<int64_t> seconds_left) {
-  std::string count = std::to_string(done) + "/" + std::to_string(total);
+  char text[64];
+  std::snprintf(text, sizeof text, "%d/%d", done, total);
+  std::string count = text;
   if (seconds_left) {
-    const int64_t s = *seconds_left;
-    std::string time = s >= 3600 ? std::to_string(s / 3600) + ":" + TwoDigits(s / 60 % 60)
-                                 : std::to_string(s / 60);
-    time += ":" + TwoDigits(s % 60);
+    const long long s = *seconds_left;
+    if (s >= 3600) {
+      std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", s / 3600, s / 60 % 60, s % 60);
+    } else {
+      std::snprintf(text, sizeof text, "%lld:%02lld", s / 60, s % 60);
+    }
+    count += ", ";
     // TRANSLATORS: %s is the time the small copies still take, such as "1:05".
-    count += ", " + FillDetail(LocalText(MessageText("%s left")), time);
+    count += FillDetail(LocalText(MessageText("%s left")), text);
   }
   // TRANSLATORS: the progress line of the small copies of the pictures (for
   // the slideshow's tiles and screen); %s is such as "120/2000, 1:05 left".

@@ -10,6 +10,9 @@
 #                                           as root, it mounts)
 #   bash scripts/bench.sh page [ARG...]     the slideshow page in Chromium and Firefox
 #                                           (tests/browser/bench.mjs)
+#   bash scripts/bench.sh pictures [ARG...] the small copies of pictures: the engine
+#                                           against TurboJPEG, and whole runs
+#                                           (bench/pictures_bench.sh)
 #
 # The Google Benchmark ones report medians of 3 repetitions.  They and the
 # program the disk bench times by default are release builds in build-bench/
@@ -20,13 +23,13 @@ cd "$(dirname "$0")/.."
 
 which=core
 case ${1:-} in
-  core | startup | disk | page)
+  core | startup | disk | page | pictures)
     which=$1
     shift
     ;;
   -* | '') ;;
   *)
-    echo "bench: no benchmark '$1' (the benchmarks: core startup disk page)" >&2
+    echo "bench: no benchmark '$1' (the benchmarks: core startup disk page pictures)" >&2
     exit 2
     ;;
 esac
@@ -56,5 +59,10 @@ case $which in
   page)
     bash scripts/build.sh >/dev/null
     node tests/browser/bench.mjs "$@"
+    ;;
+  pictures)
+    build_bench skivora_pictures_bench
+    build_bench skivora
+    bash bench/pictures_bench.sh "${repeated[@]}" "$@"
     ;;
 esac

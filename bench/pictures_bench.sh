@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# The small copies' figures (run by `scripts/bench.sh pictures`, after it
+# built build-bench/):
+#  1. CPU time of one 12-MP photo's tile and screen copy, the engine against
+#     the TurboJPEG reference, in one run (bench/pictures_bench.cc);
+#  2. the whole program's peak memory and time making the copies of 20
+#     distinct 12-MP photos and of one 100-MP photo;
+#  3. a second run with 2,000 copies up to date, against the same run with
+#     a template folder that asks for no copies (the three files alone).
+# The photos are made once into build-bench/photos/ (ImageMagick's clouds
+# with noise, encoded by cjpeg at quality 90, as the page bench's are).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+photos=build-bench/photos
+mkdir -p "$photos"
+paint() { # NAME SIZE SEED
+  [ -f "$photos/$1" ] && return
+  convert -size 500x375 -seed "$3" plasma: -resize "$2!" +level 25%,90% -attenuate 0.4 \
+    +noise Gaussian "$photos/$1.ppm"
+  cjpeg -quality 90 -outfile "$photos/$1" "$photos/$1.ppm"
+  rm "$photos/$1.ppm"
+}
+paint photo.jpg 4000x3000 11
+# The 100-MP one is the 12-MP one enlarged (noise at that size takes minutes).
+if [ ! -f "$photos/huge.jpg" ]; then
+  djpeg "$photos/photo.jpg" | convert - -filter point -resize '10000x10000!' ppm:- |
+    cjpeg -quality 90 -outfile "$photos/huge.jpg"
+fi
+
+echo "== 1. CPU time per 12-MP photo (tile 400 + screen 2048)"
+SKIVORA_BENCH_PHOTO=$PWD/$photos/photo.jpg build-bench/bin/skivora_pictures_bench "$@"
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+program=$PWD/build-bench/bin/skivora
+# The program with a template folder that asks for no copies.
+mkdir -p "$work/plain/template"
+cp "$program" "$work/plain/"
+cp build-bench/bin/template/{frame.html,ss.js,nav.html} "$work/plain/template/"
+
+measure() { # LABEL COMMAND...: wall and CPU seconds and peak memory of one run
+  /usr/bin/time -f "$1: %e s wall, %U s user, %S s system, %M KB peak" "${@:2}"
+}
+
+echo "== 2. Whole runs making copies"
+mkdir -p "$work/twenty"
+for i in $(seq -w 1 20); do
+  # Distinct files: one byte past the end of each differs.
+  { cat "$photos/photo.jpg"; printf '%s' "$i"; } >"$work/twenty/p$i.jpg"
+done
+measure "20 photos of 12 MP" "$program" "$work"/twenty/p*.jpg
+mkdir -p "$work/huge"
+cp "$photos/huge.jpg" "$work/huge/"
+measure "1 photo of 100 MP" "$program" "$work/huge/huge.jpg"
+
+echo "== 3. A second run with 2,000 copies up to date"
+mkdir -p "$work/many"
+convert -size 64x48 plasma: "$work/small.jpg"
+for i in $(seq -w 1 2000); do cp "$work/small.jpg" "$work/many/p$i.jpg"; done
+"$program" "$work"/many/p*.jpg
+for round in 1 2 3; do
+  measure "copies up to date (round $round)" "$program" "$work"/many/p*.jpg
+  measure "no copies asked (round $round)" "$work/plain/skivora" "$work"/many/p*.jpg
+done

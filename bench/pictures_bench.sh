@@ -21,10 +21,23 @@ paint() { # NAME SIZE SEED
   rm "$photos/$1.ppm"
 }
 paint photo.jpg 4000x3000 11
-# The 100-MP one is the 12-MP one enlarged (noise at that size takes minutes).
+# The 100-MP one is the 12-MP one tiled (ImageMagick's limits refuse a
+# picture that large, and noise at that size takes minutes).
 if [ ! -f "$photos/huge.jpg" ]; then
-  djpeg "$photos/photo.jpg" | convert - -filter point -resize '10000x10000!' ppm:- |
-    cjpeg -quality 90 -outfile "$photos/huge.jpg"
+  djpeg "$photos/photo.jpg" | python3 -c '
+import sys
+data = sys.stdin.buffer.read()
+header_end = 0
+for _ in range(3):
+    header_end = data.index(b"\n", header_end) + 1
+w, h = 4000, 3000
+pixels = data[header_end:]
+out = sys.stdout.buffer
+out.write(b"P6\n10000 10000\n255\n")
+for y in range(10000):
+    row = pixels[(y % h) * w * 3:(y % h + 1) * w * 3]
+    out.write((row * 3)[:10000 * 3])
+' | cjpeg -quality 90 -outfile "$photos/huge.jpg"
 fi
 
 echo "== 1. CPU time per 12-MP photo (tile 400 + screen 2048)"

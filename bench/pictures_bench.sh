@@ -65,13 +65,15 @@ measure "20 photos of 12 MP" "$program" "$work"/twenty/p*.jpg
 mkdir -p "$work/huge"
 cp "$photos/huge.jpg" "$work/huge/"
 measure "1 photo of 100 MP" "$program" "$work/huge/huge.jpg"
+file "$work/huge/small/screen/huge.jpg.jpg" | sed 's/.*, precision 8, /its screen copy: /'
 
-echo "== 3. A second run with 2,000 copies up to date"
-mkdir -p "$work/many"
-convert -size 64x48 plasma: "$work/small.jpg"
-for i in $(seq -w 1 2000); do cp "$work/small.jpg" "$work/many/p$i.jpg"; done
-"$program" "$work"/many/p*.jpg
-for round in 1 2 3; do
-  measure "copies up to date (round $round)" "$program" "$work"/many/p*.jpg
-  measure "no copies asked (round $round)" "$work/plain/skivora" "$work"/many/p*.jpg
+echo "== 3. A second run with 2,000 copies up to date (on tmpfs: no disk's flushes in the figures)"
+many=$(mktemp -d -p /dev/shm)
+trap 'rm -rf "$work" "$many"' EXIT
+convert -size 64x48 plasma: "$many/small.jpg"
+for i in $(seq -w 1 2000); do cp "$many/small.jpg" "$many/p$i.jpg"; done
+"$program" "$many"/p*.jpg
+for round in 1 2 3 4 5; do
+  measure "copies up to date (round $round)" "$program" "$many"/p*.jpg
+  measure "no copies asked (round $round)" "$work/plain/skivora" "$many"/p*.jpg
 done

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <new>
+#include <unordered_map>
 #include <utility>
 
 #include "pictures/small_pictures.h"
@@ -100,10 +101,21 @@ void SmallCopyWork::Plan() {
                                 small + separator + std::string(kScreenFolder) + separator};
   const std::vector<CopyEntry> entries = CopyEntries(files_, rules);
 
-  // Copies of pictures no longer in the slideshow go first.
+  // The copies there are, by name; those of pictures no longer in the
+  // slideshow go first.  A picture's copies are written screen first, tile
+  // last, each with the picture's time once it is in place: a tile with its
+  // picture's time says that the screen copy beside it was made with it, so
+  // only the last kind asked for is looked at for its time.
+  const int last = sizes[0] != 0 ? 0 : 1;
+  std::unordered_map<std::string, FileTime> existing[2];
   for (int k = 0; k < 2; ++k) {
     if (sizes[k] == 0) continue;
-    for (const std::string& leftover : LeftoverCopies(RegularFileNames(kinds[k]), entries)) {
+    std::vector<std::string> names;
+    for (FolderFile& file : RegularFiles(kinds[k], k == last)) {
+      names.push_back(file.name);
+      existing[k].emplace(std::move(file.name), file.time);
+    }
+    for (const std::string& leftover : LeftoverCopies(names, entries)) {
       RemoveFile(kinds[k] + leftover);
     }
   }
@@ -113,12 +125,12 @@ void SmallCopyWork::Plan() {
     const std::optional<FileTime> time = ModificationTime(entry.original);
     if (!time) continue;
     Job job;
+    const auto mark = existing[last].find(entry.name);
+    const bool current = mark != existing[last].end() && mark->second == *time;
     bool stale = false;
     for (int k = 0; k < 2; ++k) {
-      if (sizes[k] == 0) continue;
-      std::string copy = kinds[k] + entry.name;
-      if (ModificationTime(copy) != time) {
-        job.copies[k] = std::move(copy);
+      if (sizes[k] != 0 && (!current || !existing[k].contains(entry.name))) {
+        job.copies[k] = kinds[k] + entry.name;
         stale = true;
       }
     }
@@ -169,8 +181,8 @@ void SmallCopyWork::MakeCopies(const Job& job) {
   }
   // A failure to write ends the work: the next copies would fail alike.
   try {
-    if (!job.copies[0].empty()) WriteCopy(job.copies[0], pictures.tile, job.time);
     if (!job.copies[1].empty()) WriteCopy(job.copies[1], pictures.screen, job.time);
+    if (!job.copies[0].empty()) WriteCopy(job.copies[0], pictures.tile, job.time);
   } catch (const Exception& error) {
     if (!stopping_.exchange(true)) Report(error);
   } catch (const std::bad_alloc&) {

@@ -101,9 +101,15 @@ bool SetModificationTime(const std::string& path, FileTime time);
 // Makes the folder `path` (no separator at its end) unless it is there.
 // Raises EFCreateError naming it when it cannot be made.
 void MakeFolder(const std::string& path);
-// The names of the regular files in the folder `folder` (a path ending in its
-// separator), in no order; none when it cannot be read.
-std::vector<std::string> RegularFileNames(const std::string& folder);
+// The regular files in the folder `folder` (a path ending in its separator),
+// in no order, with their modification times when `times` asks for them (0
+// otherwise, where they would cost a call each); none when it cannot be
+// read.  Symbolic links are not followed: a link is no regular file here.
+struct FolderFile {
+  std::string name;
+  FileTime time = 0;
+};
+std::vector<FolderFile> RegularFiles(const std::string& folder, bool times);
 // Removes the file `path`; false when the system refuses.
 bool RemoveFile(const std::string& path);
 

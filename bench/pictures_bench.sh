@@ -73,7 +73,10 @@ trap 'rm -rf "$work" "$many"' EXIT
 convert -size 64x48 plasma: "$many/small.jpg"
 for i in $(seq -w 1 2000); do cp "$many/small.jpg" "$many/p$i.jpg"; done
 "$program" "$many"/p*.jpg
-for round in 1 2 3 4 5; do
-  measure "copies up to date (round $round)" "$program" "$many"/p*.jpg
-  measure "no copies asked (round $round)" "$work/plain/skivora" "$many"/p*.jpg
+# Twenty runs at a time, in turns, for figures above the timer's 10 ms.
+for round in 1 2 3; do
+  measure "20 runs, copies up to date (round $round)" \
+    bash -c 'for i in {1..20}; do "$0" "$@"; done' "$program" "$many"/p*.jpg
+  measure "20 runs, no copies asked (round $round)" \
+    bash -c 'for i in {1..20}; do "$0" "$@"; done' "$work/plain/skivora" "$many"/p*.jpg
 done

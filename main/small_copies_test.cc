@@ -140,7 +140,8 @@ TEST_F(SmallCopiesTest, ATemplateFolderWithoutSizesMakesNone) {
 }
 
 // A 100-megapixel picture streams through the decoder: the whole program
-// stays within 64 MB.
+// stays within 64 MB (not measured where the sanitizers' own bookkeeping
+// takes memory).
 TEST_F(SmallCopiesTest, AHundredMegapixelPictureStaysWithinTheMemoryBound) {
   WriteFile(dir_ / "bin/template/sizes.txt", "tile 400\nscreen 2048\n");
   JpegOptions options;
@@ -150,7 +151,9 @@ TEST_F(SmallCopiesTest, AHundredMegapixelPictureStaysWithinTheMemoryBound) {
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(ReadJpeg(ReadFile(Screen("huge.jpg.jpg"))).width, 2048);
-  EXPECT_LE(r.max_rss_kb, 64 * 1024);
+  if (!SKIVORA_SANITIZED) {
+    EXPECT_LE(r.max_rss_kb, 64 * 1024);
+  }
 }
 
 // A stop signal in the middle leaves whole copies only, and no temporary

@@ -45,6 +45,11 @@ EConvertError EConvertError::Mismatch(std::string excerpt) {
   return EConvertError(message::kArgumentMismatch, std::move(excerpt));
 }
 
+EPictureError::EPictureError(std::string path, std::string words)
+    : Exception(message::kCannotMakeCopies, std::move(path)) {
+  reason_words_ = std::move(words);
+}
+
 EOutOfMemory::EOutOfMemory() : Exception(message::kOutOfMemory) {}
 
 }  // namespace skivora

@@ -26,6 +26,10 @@ class Exception : public std::exception {
   // Text with Detail in place of its "%s", untranslated and without the
   // reason; the error display says it in the user's language.
   const std::string& Message() const { return message_; }
+  // Words that give the reason instead of a system's error number (a
+  // picture decoder's own), "" for none.  They are looked up in the user's
+  // language as the program's texts are, and said as they are otherwise.
+  const std::string& ReasonWords() const { return reason_words_; }
   const char* what() const noexcept override { return message_.c_str(); }
 
  private:
@@ -33,6 +37,9 @@ class Exception : public std::exception {
   std::string detail_;
   int reason_ = 0;
   std::string message_;
+
+ protected:
+  std::string reason_words_;
 };
 
 // A message text split where the detail stands: the text before its first
@@ -87,6 +94,14 @@ class EConvertError : public Exception {
 
  private:
   using Exception::Exception;
+};
+
+// A small copy of a picture cannot be made: `path` names the picture,
+// `words` say why (the decoder's words, or one of the program's texts).
+// Never fatal: the slideshow shows the picture itself instead.
+class EPictureError : public Exception {
+ public:
+  EPictureError(std::string path, std::string words);
 };
 
 // Memory for a result cannot be had.

@@ -20,6 +20,11 @@ const char* const kArgumentMismatch =
     // is written there.
     MessageText("the directive '%s' is invalid or does not fit its argument's type");
 const char* const kOutOfMemory = MessageText("out of memory");
+// TRANSLATORS: %s is a picture of the slideshow whose small copies (for the
+// tiles and the screen) cannot be made; the reason follows after ": ".
+const char* const kCannotMakeCopies = MessageText("cannot make small copies of %s");
+// TRANSLATORS: why a picture's small copies cannot be made.
+const char* const kPictureTooLarge = MessageText("it needs more memory than is set aside for it");
 // TRANSLATORS: "yes" where a message whose last character is a letter, a
 // digit, ":" or any character beyond ASCII ends with a full stop "." (as
 // Japanese ones do); anything else adds none (as English ones do).

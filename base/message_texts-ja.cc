@@ -12,6 +12,8 @@ const char* const kCannotRead = "ストリームからの読み込みエラー";
 const char* const kArgumentMissing = "書式文字列 '%s' の引数が見つかりません";
 const char* const kArgumentMismatch = "書式文字列 '%s' は正しくないか引数の型と一致しません";
 const char* const kOutOfMemory = "メモリが足りません";
+const char* const kCannotMakeCopies = "%s の縮小画像を作成できません";
+const char* const kPictureTooLarge = "必要なメモリが割り当て量を超えています";
 const char* const kFullStop = "yes";
 
 }  // namespace skivora::message

@@ -27,6 +27,9 @@ extern const char* const kCannotRead;        // EReadError: %s, the file
 extern const char* const kArgumentMissing;   // EConvertError: %s, the directive
 extern const char* const kArgumentMismatch;  // EConvertError: %s, the directive
 extern const char* const kOutOfMemory;       // EOutOfMemory
+extern const char* const kCannotMakeCopies;  // EPictureError: %s, the picture
+// The reasons of EPictureError that are the program's own.
+extern const char* const kPictureTooLarge;
 
 // "yes" where the table's messages end with a full stop "." after a last
 // character that is a letter, a digit, ":" or any character beyond ASCII (the

@@ -15,6 +15,7 @@ find_program(SKIVORA_MSGFMT msgfmt REQUIRED)
 # shell's own texts, marked by the calls that look them up.
 set(SKIVORA_MESSAGE_SOURCES
   base/message_texts-en.cc
+  main/copy_progress_line.cc
   main/error_display.cc
   main/main-posix.cc
   main/usage.cc

@@ -61,7 +61,7 @@ function(skivora_add_templates target encoding)
   endif()
   set(out_dir ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/template)
   set(outputs)
-  foreach(name frame.html ss.js nav.html)
+  foreach(name frame.html ss.js nav.html sizes.txt)
     add_custom_command(OUTPUT ${out_dir}/${name}
       COMMAND ${CMAKE_COMMAND} -E make_directory ${out_dir}
       COMMAND ${CMAKE_COMMAND} -DIN=${PROJECT_SOURCE_DIR}/template/${name}

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "main/small_copy_work.h"
 #include "slideshow/slideshow.h"
 
 namespace skivora {
@@ -14,16 +15,24 @@ std::string ResolveFileName(std::string argument, TDirectorySearch& search) {
   return argument;
 }
 
-void GenerateFromArguments(TStringList arguments) {
+TStringList GenerateFromArguments(TStringList arguments) {
   TDirectorySearch search;
   for (std::string& argument : arguments) argument = ResolveFileName(std::move(argument), search);
   GenerateFromFiles(arguments);
+  return arguments;
 }
 
 void GenerateFromFiles(const TStringList& files) {
   if (files.empty()) return;
   const PathRules& rules = SystemPathRules();
   MakeSlideShow(files, TemplateFolder(ProgramFilePath(), rules), rules, SystemDisk());
+}
+
+void MakeSmallCopies(const TStringList& files, SmallCopyListener& listener) {
+  if (files.empty()) return;
+  SmallCopyWork work;
+  if (work.Start(files, TemplateFolder(ProgramFilePath(), SystemPathRules()), listener))
+    work.Wait();
 }
 
 }  // namespace skivora

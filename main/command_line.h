@@ -18,11 +18,18 @@ namespace skivora {
 std::string ResolveFileName(std::string argument, TDirectorySearch& search);
 
 // Resolves each argument, in order, and makes one slideshow from the list.
-void GenerateFromArguments(TStringList arguments);
+// Returns the list.
+TStringList GenerateFromArguments(TStringList arguments);
 
 // Makes one slideshow from `files` with the templates beside the program
 // file, on the system's disk.
 void GenerateFromFiles(const TStringList& files);
+
+class SmallCopyListener;
+// Makes the small copies of the pictures of `files`, after their slideshow
+// was made, that the templates beside the program file ask for, and returns
+// when they are made; nothing at all when they ask for none.
+void MakeSmallCopies(const TStringList& files, SmallCopyListener& listener);
 
 }  // namespace skivora
 

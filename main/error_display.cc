@@ -52,7 +52,8 @@ namespace {
 // message and what comes after it.  Both are empty when the error has no
 // reason, or the system has no words for it.
 std::pair<std::string, std::string> ReasonAround(const Exception& error) {
-  const std::string reason = ReasonText(error.Reason());
+  const std::string reason = error.ReasonWords().empty() ? ReasonText(error.Reason())
+                                                         : LocalText(error.ReasonWords().c_str());
   if (reason.empty()) return {};
   // TRANSLATORS: an error message (the first %s), then the system's
   // reason for it (the second), such as "No space left on device".

@@ -21,6 +21,7 @@
 #include "base/message_texts.h"
 #include "main/character_locale.h"
 #include "main/command_line.h"
+#include "main/copy_progress_line.h"
 #include "main/error_display.h"
 #include "main/shell_module.h"
 #include "main/usage.h"
@@ -131,11 +132,19 @@ std::optional<int> RunWindowShell(int argc, char** argv, DisplayKind display, st
 }
 
 // Command-line mode without a window: each error goes to standard error.
+// The small copies come after the outputs; a failure among them leaves the
+// slideshow made, and the exit code 0.
 int RunHeadless(std::span<const char* const> arguments) {
-  const bool ok = RunReportingErrors(
-      [&] { GenerateFromArguments(TStringList(arguments.begin(), arguments.end())); },
-      [](const Exception& error) { PrintErrorLine(error); });
-  return ok ? 0 : 1;
+  TStringList files;
+  const auto print = [](const Exception& error) { PrintErrorLine(error); };
+  if (!RunReportingErrors(
+          [&] { files = GenerateFromArguments(TStringList(arguments.begin(), arguments.end())); },
+          print)) {
+    return 1;
+  }
+  CopyProgressLine progress(isatty(STDERR_FILENO) == 1);
+  RunReportingErrors([&] { MakeSmallCopies(files, progress); }, print);
+  return 0;
 }
 
 }  // namespace

@@ -73,7 +73,7 @@ Descriptor OpenFolder(const std::string& target) {
 
 }  // namespace
 
-std::unique_ptr<OutputFile> CreateOutputFile(const std::string& path) {
+std::unique_ptr<OutputFile> CreateOutputFile(const std::string& path, bool flush) {
   struct stat st;
   bool exists = false;
   const auto target = FollowLinks(path, &st, &exists);
@@ -85,6 +85,7 @@ std::unique_ptr<OutputFile> CreateOutputFile(const std::string& path) {
     if (!folder.Valid()) Fail<EFCreateError>(path);
     auto output = ReplacingOutput::Create(path, std::move(folder), std::move(name), nullptr);
     if (!output) Fail<EFCreateError>(path);
+    output->SetFlush(flush);
     return output;
   }
 
@@ -101,6 +102,7 @@ std::unique_ptr<OutputFile> CreateOutputFile(const std::string& path) {
     Descriptor folder = OpenFolder(*target);
     if (!folder.Valid()) Fail<EFCreateError>(path);
     if (auto output = ReplacingOutput::Create(path, std::move(folder), std::move(name), &st)) {
+      output->SetFlush(flush);
       return output;
     }
     if (errno != EACCES && errno != EPERM) Fail<EFCreateError>(path);
@@ -140,7 +142,7 @@ void CommitOutputFiles(std::span<OutputFile* const> all) {
   for (PosixOutput* output : outputs) {
     const int folder = output->ChangedFolder();
     struct stat st;
-    if (folder >= 0 && fstat(folder, &st) == 0 &&
+    if (folder >= 0 && output->Flushes() && fstat(folder, &st) == 0 &&
         std::find(flushed.begin(), flushed.end(), std::pair(st.st_dev, st.st_ino)) ==
             flushed.end()) {
       flushed.emplace_back(st.st_dev, st.st_ino);

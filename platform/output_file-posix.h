@@ -24,6 +24,10 @@ class PosixOutput : public OutputFile {
 
   // The output as it was named, for its messages.
   const std::string& Path() const { return path_; }
+  // Whether the new content and the folder are flushed to the disk (the
+  // outputs) or left to the system (the small copies, flushed together).
+  void SetFlush(bool flush) { flush_ = flush; }
+  bool Flushes() const { return flush_; }
 
   // The steps of a commit, each taken for every output of the commit before
   // the next: what can still fail before an output is replaced, then the
@@ -40,6 +44,7 @@ class PosixOutput : public OutputFile {
  protected:
   std::string path_;
   bool finished_ = false;
+  bool flush_ = true;
 };
 
 // A new file beside the output, renamed over it at the commit.

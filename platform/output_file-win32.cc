@@ -88,7 +88,7 @@ class Win32Output final : public OutputFile {
 
 }  // namespace
 
-std::unique_ptr<OutputFile> CreateOutputFile(const std::string& path) {
+std::unique_ptr<OutputFile> CreateOutputFile(const std::string& path, bool /*flush*/) {
   if (!Replaceable(path)) throw EFCreateError(path);
   return std::make_unique<Win32Output>(path);
 }

@@ -12,6 +12,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/bytes.h"
 #include "base/disk.h"
@@ -82,6 +83,43 @@ class TDirectorySearch {
   struct Cache;
   std::unique_ptr<Cache> cache_;
 };
+
+// ---- The small copies' files (file_times-*.cc, folder_entries-*.cc) ----
+
+// A file's last modification time as the system keeps it, only to be compared
+// and copied: nanoseconds since 1970 on POSIX systems, 100-nanosecond ticks
+// since 1601 on Windows.
+using FileTime = int64_t;
+
+// The modification time of the regular file `path` (a symbolic link is
+// followed); nothing when there is none, or it is no regular file.
+std::optional<FileTime> ModificationTime(const std::string& path);
+// Gives the file `path` the modification time `time`; false when the
+// system refuses.
+bool SetModificationTime(const std::string& path, FileTime time);
+
+// Makes the folder `path` (no separator at its end) unless it is there.
+// Raises EFCreateError naming it when it cannot be made.
+void MakeFolder(const std::string& path);
+// The regular files in the folder `folder` (a path ending in its separator),
+// in no order, with their modification times when `times` asks for them (0
+// otherwise, where they would cost a call each); none when it cannot be
+// read.  Symbolic links are not followed: a link is no regular file here.
+struct FolderFile {
+  std::string name;
+  FileTime time = 0;
+};
+std::vector<FolderFile> RegularFiles(const std::string& folder, bool times);
+// Removes the file `path`; false when the system refuses.
+bool RemoveFile(const std::string& path);
+
+// A small copy's new content: written as an output is (a new file renamed
+// into place by SystemDisk().CommitAll, whole or not at all whatever stops
+// the program) but not flushed to the disk on its own.
+std::unique_ptr<OutputFile> CreateCopyFile(const std::string& path);
+// Flushes what was written on the disk of the folder `folder` to it (the
+// copies of one run, together).
+void FlushCopies(const std::string& folder);
 
 }  // namespace skivora
 

@@ -56,7 +56,7 @@ void ReplacingOutput::Write(std::string_view bytes) {
 
 void ReplacingOutput::Finish() {
   if (finished_) return;
-  if (!Flush(temporary_.Get())) Fail<EWriteError>(path_);
+  if (flush_ && !Flush(temporary_.Get())) Fail<EWriteError>(path_);
   finished_ = true;
 }
 

@@ -19,6 +19,10 @@ class SystemDiskInterface final : public DiskInterface {
 
 }  // namespace
 
+std::unique_ptr<OutputFile> CreateCopyFile(const std::string& path) {
+  return CreateOutputFile(path, false);
+}
+
 DiskInterface& SystemDisk() {
   static SystemDiskInterface disk;
   return disk;

@@ -27,7 +27,9 @@ std::string ReadWholeFile(const std::string& path, size_t limit);
 // be created (folder missing, existing output read-only, in use or no
 // regular file).  Temporary files have short names of one fixed shape; one
 // that a killed program left beside the same output is removed here.
-std::unique_ptr<OutputFile> CreateOutputFile(const std::string& path);
+// With `flush` false the new content is not flushed to the disk on its own,
+// nor is the folder after the rename (the small copies, flushed together).
+std::unique_ptr<OutputFile> CreateOutputFile(const std::string& path, bool flush = true);
 
 // DiskInterface::CommitAll for outputs from CreateOutputFile.
 void CommitOutputFiles(std::span<OutputFile* const> outputs);

@@ -12,6 +12,9 @@
 #                                           (tests/browser/bench.mjs)
 #   bash scripts/bench.sh jpeg [PHOTO]      a small copy of a photo in CPU time, natively
 #                                           and under Wine (bench/jpeg_bench.sh)
+#   bash scripts/bench.sh pictures [ARG...] the small copies of pictures: the engine
+#                                           against TurboJPEG, and whole runs
+#                                           (bench/pictures_bench.sh)
 #
 # The Google Benchmark ones report medians of 3 repetitions.  They and the
 # program the disk bench times by default are release builds in build-bench/
@@ -22,13 +25,13 @@ cd "$(dirname "$0")/.."
 
 which=core
 case ${1:-} in
-  core | startup | disk | page | jpeg)
+  core | startup | disk | page | jpeg | pictures)
     which=$1
     shift
     ;;
   -* | '') ;;
   *)
-    echo "bench: no benchmark '$1' (the benchmarks: core startup disk page jpeg)" >&2
+    echo "bench: no benchmark '$1' (the benchmarks: core startup disk page jpeg pictures)" >&2
     exit 2
     ;;
 esac
@@ -61,5 +64,10 @@ case $which in
     ;;
   jpeg)
     bash bench/jpeg_bench.sh "$@"
+    ;;
+  pictures)
+    build_bench skivora_pictures_bench
+    build_bench skivora
+    bash bench/pictures_bench.sh "${repeated[@]}" "$@"
     ;;
 esac

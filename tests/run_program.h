@@ -3,6 +3,7 @@
 #define SKIVORA_TESTS_RUN_PROGRAM_H_
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@ namespace skivora::testing {
 struct ProgramResult {
   int exit_code = -1;  // -1 when the program did not exit normally
   std::string out, err;
+  long max_rss_kb = 0;  // the most memory the program held, in KiB
 };
 
 // Runs `argv` in `cwd` with the environment `env` ("NAME=value" items).
@@ -47,7 +49,9 @@ inline ProgramResult RunProgram(const std::vector<std::string>& argv, const std:
     close(fd);
   }
   int status = 0;
-  waitpid(pid, &status, 0);
+  struct rusage usage {};
+  wait4(pid, &status, 0, &usage);
+  result.max_rss_kb = usage.ru_maxrss;
   if (WIFEXITED(status)) result.exit_code = WEXITSTATUS(status);
   return result;
 }

@@ -25,7 +25,7 @@ filesystems=(
   "ntfs 16"
 )
 scenarios=(first replace letter-case japanese symlink full-disk full-disk-in-place stop-signals
-  kill-9 power-cut long-link-target)
+  kill-9 power-cut long-link-target small-pictures)
 
 # The picture names: P the usual set, P_TYPED the same with other letter case,
 # Q another set, J Japanese, L 20,000 long names (none of L exists).
@@ -469,8 +469,36 @@ scenario_long_link_target() { # ss.js links to a file whose name is as long as n
   only "$dir" "${P[@]}" "${outputs[@]}" "$LONG_TARGET"
 }
 
+scenario_small_pictures() { # real pictures get their small copies; up-to-date ones stay
+  local dir=$mnt/small-pictures name kind copies=()
+  mkdir -p "$dir" || { bad "cannot make $dir"; return; }
+  for name in "${P[@]}"; do
+    cp "$work/photo.jpg" "$dir/$name" || { bad "cannot copy the photo"; return; }
+    copies+=("$name.jpg")
+  done
+  run "$dir" "${P[@]}"
+  succeeded "first run" || return
+  for kind in tile screen; do
+    only "$dir/small/$kind" "${copies[@]}"
+    for name in "${copies[@]}"; do
+      [ -s "$dir/small/$kind/$name" ] || bad "no $kind copy of $name"
+    done
+  done
+  # A copy with its picture's time is up to date: the next run leaves it as
+  # it is, even changed; one of a picture no longer shown goes.
+  name=$dir/small/tile/${copies[0]}
+  printf 'kept' >"$name.new" && touch -r "$name" "$name.new" && mv "$name.new" "$name"
+  touch -r "$dir/${P[0]}" "$name"
+  run "$dir" "${P[@]:0:3}"
+  succeeded "second run" || return
+  [ "$(cat "$name")" = kept ] || bad "an up-to-date copy was made again"
+  only "$dir/small/screen" "${copies[@]:0:3}"
+}
+
 # ---- The table × the list ----
 
+# A small real photo for the copies: noise, encoded by cjpeg.
+{ printf 'P6\n320 240\n255\n'; head -c $((320 * 240 * 3)) /dev/urandom; } | cjpeg >"$work/photo.jpg"
 refs=$work/refs
 ref_kind=
 torn_on_fat=0

@@ -28,11 +28,21 @@ std::string ProgressText(int done, int total, std::optional<int64_t> seconds_lef
   std::string count = std::to_string(done) + "/" + std::to_string(total);
   if (seconds_left) {
     const int64_t s = *seconds_left;
-    std::string time = s >= 3600 ? std::to_string(s / 3600) + ":" + TwoDigits(s / 60 % 60)
-                                 : std::to_string(s / 60);
-    time += ":" + TwoDigits(s % 60);
+    // Appended piece by piece: GCC 12 at -O3 (the Windows builds) takes
+    // "a" + b + c here for an overlapping copy and stops a -Werror build.
+    std::string time;
+    if (s >= 3600) {
+      time += std::to_string(s / 3600);
+      time += ':';
+      time += TwoDigits(s / 60 % 60);
+    } else {
+      time += std::to_string(s / 60);
+    }
+    time += ':';
+    time += TwoDigits(s % 60);
+    count += ", ";
     // TRANSLATORS: %s is the time the small copies still take, such as "1:05".
-    count += ", " + FillDetail(LocalText(MessageText("%s left")), time);
+    count += FillDetail(LocalText(MessageText("%s left")), time);
   }
   // TRANSLATORS: the progress line of the small copies of the pictures (for
   // the slideshow's tiles and screen); %s is such as "120/2000, 1:05 left".

@@ -12,11 +12,6 @@
 //                            exists while it waits, then restores it; else
 //                            reports whether the window is maximised and
 //                            closes it; then prints the exit code
-//   probe bar                reads the main window's bottom row of pixels every
-//                            20 ms until an error box is up or the window is
-//                            gone: the most pixels seen in the highlight
-//                            colour, and, once a box is up, how many are not
-//                            the button face (the box is left for `probe box`)
 //   probe long-names FOLDER NAME...
 //                            the long name of each entry NAME of FOLDER (a
 //                            short name names the same entry)
@@ -154,39 +149,6 @@ HWND ErrorBox() {
   return found && TextOf(found) == L"Skivora" ? found : nullptr;
 }
 
-// How many pixels of the bottom row of `main`'s client area have the colour
-// `colour`, or (`other`) another colour.
-int BottomRow(HWND main, COLORREF colour, bool other) {
-  RECT client;
-  GetClientRect(main, &client);
-  const HDC dc = GetDC(main);
-  int count = 0;
-  for (int x = 0; x < client.right; ++x) {
-    count += (GetPixel(dc, x, client.bottom - 1) == colour) != other;
-  }
-  ReleaseDC(main, dc);
-  return count;
-}
-
-int Bar() {
-  const HWND main = WaitFor([] { return FindTopLevel(L"TMainForm", 0, true); });
-  if (!main) return Print("error", L"no main window"), 2;
-  const COLORREF highlight = GetSysColor(COLOR_HIGHLIGHT);
-  int most = 0;
-  for (int waited = 0; waited < 6 * kTimeoutMs && IsWindow(main); waited += 20) {
-    if (ErrorBox()) {
-      Sleep(300);
-      Print("bar_after", BottomRow(main, GetSysColor(COLOR_BTNFACE), true));
-      break;
-    }
-    const int lit = BottomRow(main, highlight, false);
-    if (lit > most) most = lit;
-    Sleep(20);
-  }
-  Print("bar_most", most);
-  return 0;
-}
-
 int Box(bool keep) {
   const HWND box = WaitFor(ErrorBox);
   if (!box) return Print("error", L"no error box"), 2;
@@ -281,7 +243,6 @@ int main() {
   if (command == L"window") return Window();
   if (command == L"minimize") return Minimize();
   if (command == L"close") return Close();
-  if (command == L"bar") return Bar();
   if (command == L"box") return Box(argc > 2 && args[2] == L"keep");
   if (command == L"launch" && argc == 5) return Launch(std::stoi(args[2]), args[3], args[4]);
   if (command == L"long-names" && argc >= 3)

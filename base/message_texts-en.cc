@@ -25,6 +25,9 @@ const char* const kOutOfMemory = MessageText("out of memory");
 const char* const kCannotMakeCopies = MessageText("cannot make small copies of %s");
 // TRANSLATORS: why a picture's small copies cannot be made.
 const char* const kPictureTooLarge = MessageText("it needs more memory than is set aside for it");
+// TRANSLATORS: the last line of the window's box that names a picture whose
+// small copies could not be made; %s is how many more pictures failed.
+const char* const kOtherPicturesFailed = MessageText("other pictures that could not be made: %s");
 // TRANSLATORS: "yes" where a message whose last character is a letter, a
 // digit, ":" or any character beyond ASCII ends with a full stop "." (as
 // Japanese ones do); anything else adds none (as English ones do).

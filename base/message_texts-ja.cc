@@ -14,6 +14,7 @@ const char* const kArgumentMismatch = "書式文字列 '%s' は正しくない�
 const char* const kOutOfMemory = "メモリが足りません";
 const char* const kCannotMakeCopies = "%s の縮小画像を作成できません";
 const char* const kPictureTooLarge = "必要なメモリが割り当て量を超えています";
+const char* const kOtherPicturesFailed = "他に作れなかった画像: %s 枚";
 const char* const kFullStop = "yes";
 
 }  // namespace skivora::message

@@ -30,6 +30,9 @@ extern const char* const kOutOfMemory;       // EOutOfMemory
 extern const char* const kCannotMakeCopies;  // EPictureError: %s, the picture
 // The reasons of EPictureError that are the program's own.
 extern const char* const kPictureTooLarge;
+// The line under the first failed picture in a window's box: %s, how many
+// more pictures failed.
+extern const char* const kOtherPicturesFailed;
 
 // "yes" where the table's messages end with a full stop "." after a last
 // character that is a letter, a digit, ":" or any character beyond ASCII (the

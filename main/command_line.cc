@@ -28,11 +28,12 @@ void GenerateFromFiles(const TStringList& files) {
   MakeSlideShow(files, TemplateFolder(ProgramFilePath(), rules), rules, SystemDisk());
 }
 
+std::string ProgramTemplateFolder() { return TemplateFolder(ProgramFilePath(), SystemPathRules()); }
+
 void MakeSmallCopies(const TStringList& files, SmallCopyListener& listener) {
   if (files.empty()) return;
   SmallCopyWork work;
-  if (work.Start(files, TemplateFolder(ProgramFilePath(), SystemPathRules()), listener))
-    work.Wait();
+  if (work.Start(files, ProgramTemplateFolder(), listener)) work.Wait();
 }
 
 }  // namespace skivora

@@ -25,6 +25,9 @@ TStringList GenerateFromArguments(TStringList arguments);
 // file, on the system's disk.
 void GenerateFromFiles(const TStringList& files);
 
+// The template folder beside the program file.
+std::string ProgramTemplateFolder();
+
 class SmallCopyListener;
 // Makes the small copies of the pictures of `files`, after their slideshow
 // was made, that the templates beside the program file ask for, and returns

@@ -99,7 +99,7 @@ std::string Encode(const Image& image, std::string_view icc, const std::string& 
   jpeg_compress_struct& info = compressor.info;
   // The encoder writes into a buffer of ours, large enough for any copy at
   // this quality; it would make a larger one of its own, kept apart.
-  unsigned long size = image.pixels.size() / 2 + icc.size() + 65536;
+  unsigned long size = static_cast<unsigned long>(image.pixels.size() / 2 + icc.size() + 65536);
   const MallocBytes buffer(static_cast<JOCTET*>(std::malloc(size)));
   if (!buffer) throw std::bad_alloc();
   unsigned char* written = buffer.get();

@@ -109,7 +109,8 @@ inline Pixels ReadJpeg(const std::string& jpeg, int* components = nullptr) {
     delete pixels;
     return {};
   }
-  jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(jpeg.data()), jpeg.size());
+  jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(jpeg.data()),
+               static_cast<unsigned long>(jpeg.size()));
   jpeg_read_header(&info, TRUE);
   if (components) *components = info.num_components;
   jpeg_start_decompress(&info);

@@ -3,6 +3,7 @@
 #include <langinfo.h>
 #include <QAbstractButton>
 #include <QMessageBox>
+#include <QStringList>
 #include <QWindow>
 
 #include <clocale>
@@ -10,6 +11,7 @@
 #include <cstring>
 #include <cwchar>
 
+#include "base/message_texts.h"
 #include "main/error_display.h"
 #include "platform/platform.h"
 
@@ -74,13 +76,33 @@ QString ErrorBoxText(const Exception& error) { return FromLocaleBytes(BoxMessage
 
 QString WindowText(const char* text) { return FromLocaleBytes(LocalText(text)); }
 
+QString FailureSummaryText(const FailureSummary& summary) {
+  QStringList parts;
+  for (const Exception& error : summary.named) parts << ErrorBoxText(error);
+  if (summary.others > 0) {
+    parts << FromLocaleBytes(
+        FillDetail(LocalText(message::kOtherPicturesFailed), std::to_string(summary.others)));
+  }
+  return parts.join(QStringLiteral("\n\n"));
+}
+
 void TErrorBox::Show(const Exception& error) {
   if (command_line_mode_) PrintErrorLine(error);
+  ShowText(ErrorBoxText(error));
+}
+
+void TErrorBox::ShowSummary(const std::vector<CopyFailure>& failures) {
+  if (command_line_mode_) {
+    for (const CopyFailure& failure : failures) PrintErrorLine(failure.error);
+  }
+  ShowText(FailureSummaryText(SummarizeFailures(failures)));
+}
+
+void TErrorBox::ShowText(const QString& text) {
   const MainWindowLowered lowered(main_window_);
   // No parent: the box belongs to the application, not to the main window.
   // TRANSLATORS: the program's name: the window's title and the error box's caption.
-  QMessageBox box(QMessageBox::Critical, WindowText("Skivora"), ErrorBoxText(error),
-                  QMessageBox::Ok);
+  QMessageBox box(QMessageBox::Critical, WindowText("Skivora"), text, QMessageBox::Ok);
   // TRANSLATORS: the error box's button.
   box.button(QMessageBox::Ok)->setText(WindowText("OK"));
   box.setTextFormat(Qt::PlainText);

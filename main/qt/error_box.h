@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "base/errors.h"
+#include "main/background_copies.h"
 
 namespace skivora {
 
@@ -24,6 +25,9 @@ QString ErrorBoxText(const Exception& error);
 // One of the window's texts in the user's language.
 QString WindowText(const char* text);
 
+// The text of the box that tells the failures of a run of small copies.
+QString FailureSummaryText(const FailureSummary& summary);
+
 class TErrorBox {
  public:
   explicit TErrorBox(bool command_line_mode) : command_line_mode_(command_line_mode) {}
@@ -34,8 +38,14 @@ class TErrorBox {
 
   // Shows `error` and returns once the user has dismissed it.
   void Show(const Exception& error);
+  // Shows the failures of a run of small copies in one box: the errors
+  // SummarizeFailures names, and how many more pictures failed.  In
+  // command-line mode each failure is also a line on standard error.
+  void ShowSummary(const std::vector<CopyFailure>& failures);
 
  private:
+  void ShowText(const QString& text);
+
   bool command_line_mode_;
   QPointer<QWidget> main_window_;
 };

@@ -7,25 +7,34 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QProcess>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <clocale>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <optional>
 #include <string_view>
 
+#include "base/message_texts.h"
 #include "main/qt/application.h"
+#include "main/small_copy_work.h"
+#include "platform/platform.h"
+#include "slideshow/slideshow.h"
+#include "tests/jpeg_fixture.h"
 #include "tests/temp_dir.h"
 
 namespace skivora {
 namespace {
 
 using testing::Exists;
+using testing::Names;
 using testing::ReadFile;
 using testing::WriteFile;
 
@@ -313,6 +322,164 @@ TEST_F(MainFormTest, CommandLineFailureShowsTheBoxBeforeTheWindowAndExitsWithOne
   ASSERT_TRUE(box.has_value());
   EXPECT_EQ(box->text.toStdString(), CreateErrorText(created, Said::kBox));
   EXPECT_FALSE(box->form_visible);  // shown during creation, before the window
+}
+
+// Asks for small copies while it lives: a sizes.txt in the tests' template
+// folder.
+class SizesFile {
+ public:
+  SizesFile()
+      : path_(TemplateFolder(ProgramFilePath(), SystemPathRules()) + std::string(kSizesFile)) {
+    WriteFile(path_, "tile 400\nscreen 2048\n");
+  }
+  ~SizesFile() { std::remove(path_.c_str()); }
+  SizesFile(const SizesFile&) = delete;
+  SizesFile& operator=(const SizesFile&) = delete;
+
+ private:
+  std::string path_;
+};
+
+// `count` copies of one large photo in `folder`, then `damaged` files that
+// start as JPEGs do and are none; their paths.
+std::vector<std::string> Photos(const std::string& folder, int count, int damaged = 0) {
+  static const std::string photo = testing::MakeJpeg(3000, 2000, {}, [](int y, unsigned char* row) {
+    for (int x = 0; x < 3000 * 3; ++x) row[x] = static_cast<unsigned char>(x ^ y);
+  });
+  std::vector<std::string> paths;
+  for (int i = 0; i < count + damaged; ++i) {
+    const std::string path = folder + "/" + std::to_string(i) + (i < count ? ".jpg" : "-bad.jpg");
+    WriteFile(path, i < count ? photo : std::string("\xFF\xD8\xFF\xE0 damaged"));
+    paths.push_back(path);
+  }
+  return paths;
+}
+
+QList<QUrl> Urls(const std::vector<std::string>& paths) {
+  QList<QUrl> urls;
+  for (const std::string& path : paths) urls << FileUrl(path);
+  return urls;
+}
+
+// The window's pixels on screen.
+QImage OnScreen(QWidget& form) {
+  return form.screen()->grabWindow(form.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// How many pixels of the window's bottom rows, where the bar is drawn, have
+// the colour `colour`, and how many have another colour than the window's.
+struct BarPixels {
+  int in_colour = 0, not_background = 0;
+};
+BarPixels BottomPixels(QWidget& form, QColor colour) {
+  const QImage image = OnScreen(form);
+  BarPixels pixels;
+  const QRgb background = form.palette().color(QPalette::Button).rgb();
+  for (int y = image.height() - TMainForm::kBarHeight; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) {
+      const QRgb pixel = image.pixel(x, y) | 0xFF000000;
+      pixels.in_colour += pixel == (colour.rgb() | 0xFF000000);
+      pixels.not_background += pixel != (background | 0xFF000000);
+    }
+  }
+  return pixels;
+}
+
+// True when every name in the folder is a whole copy: a picture that ends
+// in ".jpg.jpg", no temporary.
+void ExpectOnlyWholeCopies(const std::string& folder) {
+  for (const char* kind : {"/small/tile", "/small/screen"}) {
+    if (!Exists(folder + kind)) continue;
+    for (const std::string& name : Names(folder + kind)) {
+      EXPECT_TRUE(name.ends_with(".jpg.jpg")) << name;
+      EXPECT_GT(testing::ReadJpeg(ReadFile(folder + kind + "/" + name)).width, 0) << name;
+    }
+  }
+}
+
+TEST_F(MainFormTest, DropShowsTheCopiesProgressAlongTheBottomEdgeAndOneBoxAtTheEnd) {
+  const SizesFile sizes;
+  std::vector<std::string> photos = Photos(dir_ / "pics", 24, 1);
+  TErrorBox errors(false);
+  TMainForm form({}, errors);
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  const QColor highlight = form.palette().color(QPalette::Highlight);
+  EXPECT_EQ(BottomPixels(form, highlight).not_background, 0);
+
+  BoxWatcher watcher;
+  ASSERT_EQ(Drop(form, Urls(photos)), Qt::CopyAction);
+  EXPECT_TRUE(form.MakingCopies());
+  int most = 0;
+  while (form.MakingCopies()) {
+    QTest::qWait(10);
+    most = std::max(most, BottomPixels(form, highlight).in_colour);
+  }
+  // Seen part way: some of the bar, not all of it.
+  EXPECT_GT(most, 0);
+  const std::optional<SeenBox> box = watcher.Wait();
+  QTest::qWait(50);
+  EXPECT_EQ(BottomPixels(form, highlight).not_background, 0);  // gone at the end
+  ASSERT_TRUE(box.has_value());
+  EXPECT_TRUE(box->text.contains(QString::fromStdString(photos.back()))) << box->text.toStdString();
+  EXPECT_FALSE(box->text.contains(QStringLiteral("\n"))) << "one picture failed, no count";
+  EXPECT_EQ(Names(dir_ / "pics/small/tile").size(), 24u);
+  EXPECT_EQ(Names(dir_ / "pics/small/screen").size(), 24u);
+  ExpectOnlyWholeCopies(dir_ / "pics");
+}
+
+TEST_F(MainFormTest, ANewDropRestartsTheCopiesAndClosingStopsThemWithWholeFiles) {
+  const SizesFile sizes;
+  const std::vector<std::string> first = Photos(dir_ / "first", 24);
+  const std::vector<std::string> second = Photos(dir_ / "second", 4);
+  {
+    TErrorBox errors(false);
+    TMainForm form({}, errors);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    ASSERT_EQ(Drop(form, Urls(first)), Qt::CopyAction);
+    ASSERT_EQ(Drop(form, Urls(second)), Qt::CopyAction);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !form.MakingCopies(); }, 20000));
+    EXPECT_EQ(Names(dir_ / "second/small/tile").size(), 4u);
+    if (Exists(dir_ / "first/small/tile")) {
+      EXPECT_LT(Names(dir_ / "first/small/tile").size(), 24u);
+    }
+
+    ASSERT_EQ(Drop(form, Urls(first)), Qt::CopyAction);
+    EXPECT_TRUE(form.MakingCopies());
+    form.close();
+    EXPECT_FALSE(form.MakingCopies());
+  }
+  ExpectOnlyWholeCopies(dir_ / "first");
+  ExpectOnlyWholeCopies(dir_ / "second");
+}
+
+TEST_F(MainFormTest, CommandLineModeKeepsTheWindowUntilTheCopiesAreMade) {
+  const SizesFile sizes;
+  const std::vector<std::string> photos = Photos(dir_ / "pics", 6, 2);
+  ::testing::internal::CaptureStderr();
+  BoxWatcher watcher;
+  const int code = RunApplication(photos);
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  const std::optional<SeenBox> box = watcher.Wait();
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(FindMainForm(), nullptr);
+  EXPECT_EQ(Names(dir_ / "pics/small/tile").size(), 6u);
+  EXPECT_EQ(Names(dir_ / "pics/small/screen").size(), 6u);
+  // Each failure on standard error; one box names one and counts the other.
+  const std::string bad[2] = {photos[6], photos[7]};
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 2) << err;
+  EXPECT_NE(err.find(bad[0]), std::string::npos);
+  EXPECT_NE(err.find(bad[1]), std::string::npos);
+  ASSERT_TRUE(box.has_value());
+  const QString text = box->text;
+  EXPECT_EQ(
+      text.contains(QString::fromStdString(bad[0])) + text.contains(QString::fromStdString(bad[1])),
+      1)
+      << text.toStdString();
+  EXPECT_TRUE(
+      text.endsWith(FromLocaleBytes(FillDetail(LocalText(message::kOtherPicturesFailed), "1"))))
+      << text.toStdString();
 }
 
 }  // namespace

@@ -100,8 +100,18 @@ bool TApplication::HandleErrors(const std::function<void()>& work) {
 }
 
 void TApplication::ShowException(const Exception& error) {
-  const std::wstring text = ErrorBoxText(error);
   if (command_line_mode_) WriteErrorLine(error);
+  ShowBox(ErrorBoxText(error));
+}
+
+void TApplication::ShowFailures(const std::vector<CopyFailure>& failures) {
+  if (command_line_mode_) {
+    for (const CopyFailure& failure : failures) WriteErrorLine(failure.error);
+  }
+  ShowBox(FailureSummaryText(SummarizeFailures(failures)));
+}
+
+void TApplication::ShowBox(const std::wstring& text) {
   const MainWindowLowered lowered(main_form_ ? main_form_->Handle() : nullptr);
   MessageBoxW(Handle(), text.c_str(), kApplicationTitle, MB_OK | MB_ICONSTOP);
 }

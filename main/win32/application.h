@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "base/errors.h"
+#include "main/background_copies.h"
 
 namespace skivora {
 
@@ -81,6 +82,10 @@ class TApplication {
   // The error display: a modal box owned by the application window (and, in
   // command-line mode, a line on standard error).
   void ShowException(const Exception& error);
+  // Shows the failures of a run of small copies in one box (the errors
+  // SummarizeFailures names, and how many more pictures failed); in
+  // command-line mode each is also a line on standard error.
+  void ShowFailures(const std::vector<CopyFailure>& failures);
 
   // Shows the main window as `show_command` (the start-up show command)
   // asks, then takes and dispatches messages until the application is
@@ -117,6 +122,7 @@ class TApplication {
   LRESULT Dispatch(UINT message, WPARAM wparam, LPARAM lparam);
   void ShowMainForm(int show_command);
   void WriteErrorLine(const Exception& error) const;
+  void ShowBox(const std::wstring& text);
 
   HINSTANCE instance_;
   WindowClass class_;

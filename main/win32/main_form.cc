@@ -45,7 +45,12 @@ TMainForm::TMainForm(TApplication& application, std::vector<std::wstring> argume
       generate_(std::move(generate)),
       font_{CreateFormFont()},
       class_(application.Instance(), kMainFormClass, RouteToWindow<TMainForm>,
-             reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1))) {
+             reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1))),
+      // The copies' threads post their notes; one posted to a window that is
+      // gone is dropped by the system.
+      copies_([this](int run) {
+        PostMessageW(window_.Get(), kCopiesNote, static_cast<WPARAM>(run), 0);
+      }) {
   // The stored position is the outer frame's; the outer size follows from
   // the client size and the frame.  Sizes are pixels: no scaling for the
   // screen's resolution.
@@ -62,22 +67,70 @@ TMainForm::TMainForm(TApplication& application, std::vector<std::wstring> argume
     EnableMenuItem(menu, SC_SIZE, MF_BYCOMMAND | MF_GRAYED);
   }
   application_.SetMainForm(this);
-  generation_failed_ = !application_.HandleErrors([this] { FormCreate(); });
+  TStringList files;
+  generation_failed_ = !application_.HandleErrors([&] { files = FormCreate(); });
+  if (!generation_failed_) StartCopies(files);
 }
 
-TMainForm::~TMainForm() { application_.SetMainForm(nullptr); }
+TMainForm::~TMainForm() {
+  copies_.Stop();
+  application_.SetMainForm(nullptr);
+}
 
-void TMainForm::FormCreate() {
+TStringList TMainForm::FormCreate() {
   DragAcceptFiles(Handle(), TRUE);
-  if (arguments_.empty()) return;
+  if (arguments_.empty()) return {};
   TStringList arguments;
   arguments.reserve(arguments_.size());
   for (const std::wstring& argument : arguments_) arguments.push_back(AnsiPath(argument));
-  GenerateFromArguments(std::move(arguments));
+  return GenerateFromArguments(std::move(arguments));
 }
 
 void TMainForm::FormShow() {
-  if (!arguments_.empty()) Close();
+  shown_ = true;
+  // With copies to make, the window closes when they are made.
+  if (!arguments_.empty() && !copies_.Active()) Close();
+}
+
+void TMainForm::StartCopies(const TStringList& files) {
+  if (files.empty()) return;
+  application_.HandleErrors([&] { copies_.Start(files, ProgramTemplateFolder()); });
+  InvalidateBar(false);
+}
+
+void TMainForm::CopiesNote(int run) {
+  if (run != copies_.Run()) return;  // of a run that was stopped
+  InvalidateBar(false);
+  if (!copies_.TakeEnd()) return;
+  InvalidateBar(true);
+  const std::vector<CopyFailure> failures = copies_.Failures();
+  if (!failures.empty()) application_.ShowFailures(failures);
+  // A program started minimised closes when it is restored, as without copies.
+  if (!arguments_.empty() && shown_) Close();
+}
+
+void TMainForm::InvalidateBar(bool erase) {
+  RECT bar{0, FormLayout::kClientHeight - kBarHeight, FormLayout::kClientWidth,
+           FormLayout::kClientHeight};
+  InvalidateRect(Handle(), &bar, erase ? TRUE : FALSE);
+}
+
+void TMainForm::Paint() {
+  PAINTSTRUCT paint;
+  const HDC dc = BeginPaint(Handle(), &paint);
+  if (copies_.Active()) {
+    RECT client;
+    GetClientRect(Handle(), &client);
+    // The track, then the part done.
+    RECT bar{0, client.bottom - kBarHeight, client.right, client.bottom};
+    FillRect(dc, &bar, GetSysColorBrush(COLOR_BTNSHADOW));
+    const BackgroundCopies::Count count = copies_.Progress();
+    if (count.total > 0) {
+      bar.right = static_cast<LONG>(static_cast<int64_t>(client.right) * count.done / count.total);
+      FillRect(dc, &bar, GetSysColorBrush(COLOR_HIGHLIGHT));
+    }
+  }
+  EndPaint(Handle(), &paint);
 }
 
 void TMainForm::Show(int show_command) {
@@ -86,7 +139,11 @@ void TMainForm::Show(int show_command) {
   application_.Show(Handle(), maximized ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL);
 }
 
-void TMainForm::Close() { application_.Terminate(); }
+void TMainForm::Close() {
+  // Only whole copies are left: the pictures being made are finished first.
+  copies_.Stop();
+  application_.Terminate();
+}
 
 void TMainForm::WMDropFiles(HDROP drop) {
   TStringList files;
@@ -101,7 +158,11 @@ void TMainForm::WMDropFiles(HDROP drop) {
     path.resize(path.find(L'\0'));
     files.push_back(AnsiPath(path));
   }
+  // A new drop ends the copies of the last one.
+  copies_.Stop();
+  InvalidateBar(true);
   generate_(files);
+  StartCopies(files);
 }
 
 void TMainForm::FitClientArea() {
@@ -128,6 +189,12 @@ LRESULT TMainForm::Dispatch(UINT message, WPARAM wparam, LPARAM lparam) {
       break;
     case WM_CLOSE:
       Close();
+      return 0;
+    case kCopiesNote:
+      CopiesNote(static_cast<int>(wparam));
+      return 0;
+    case WM_PAINT:
+      Paint();
       return 0;
     case WM_GETFONT:
       return reinterpret_cast<LRESULT>(font_.handle);

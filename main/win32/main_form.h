@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "base/bytes.h"
+#include "main/background_copies.h"
 #include "main/win32/application.h"
 
 namespace skivora {
@@ -28,6 +29,10 @@ struct FormLayout {
   static constexpr int kFontHeight = -15;
 };
 inline constexpr wchar_t kMainFormClass[] = L"TMainForm";
+// Posted to the main window by the small copies' threads: wParam is the run.
+inline constexpr UINT kCopiesNote = WM_APP + 1;
+// The progress bar along the bottom edge while copies are made.
+inline constexpr int kBarHeight = 4;
 inline constexpr wchar_t kMainFormFont[] = L"ＭＳ Ｐゴシック";
 
 class TMainForm {
@@ -48,10 +53,13 @@ class TMainForm {
   HWND Handle() const { return window_.Get(); }
   // True when the command-line generation raised an error.
   bool GenerationFailed() const { return generation_failed_; }
+  // True while the small copies of the last slideshow are being made.
+  bool MakingCopies() const { return copies_.Active(); }
 
   // Runs FormShow, then shows the window as `show_command` asks.
   void Show(int show_command);
-  // Closing the main window ends the application.
+  // Closing the main window ends the application, once the copies being
+  // made are whole.
   void Close();
 
   static Generator DefaultGenerator();
@@ -61,8 +69,16 @@ class TMainForm {
   friend LRESULT CALLBACK RouteToWindow(HWND, UINT, WPARAM, LPARAM);
   LRESULT Dispatch(UINT message, WPARAM wparam, LPARAM lparam);
 
-  void FormCreate();
+  // Returns the file list of the command-line slideshow, if one was made.
+  TStringList FormCreate();
   void FormShow();
+  // Starts the small copies of the slideshow just made from `files`, in the
+  // background; a run still going was stopped before the slideshow.
+  void StartCopies(const TStringList& files);
+  // A note from the copies' threads, on the window's thread.
+  void CopiesNote(int run);
+  void InvalidateBar(bool erase);
+  void Paint();
   void WMDropFiles(HDROP drop);
   // Gives the window its client size again after the frame has changed (a
   // screen of another resolution): sizes hold in pixels.
@@ -83,6 +99,8 @@ class TMainForm {
   WindowClass class_;
   WindowHandle window_;
   bool generation_failed_ = false;
+  bool shown_ = false;  // FormShow ran
+  BackgroundCopies copies_;
 };
 
 }  // namespace skivora

@@ -3,6 +3,7 @@
 // order of events of command-line mode.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "platform/ansi_names-win32.h"
 #include "platform/platform.h"
 #include "slideshow/slideshow.h"
+#include "tests/jpeg_fixture.h"
 #include "tests/wine/win_test_util.h"
 
 // DROPFILES
@@ -308,7 +310,64 @@ TEST_F(MainFormTest, CommandLineModeGeneratesOnCreationAndEndsWhenShown) {
 
   form.Show(SW_SHOWNORMAL);
   EXPECT_TRUE(IsWindowVisible(form.Handle())) << "the window appears, then the program ends";
-  EXPECT_FALSE(application_.ProcessMessages()) << "no quit request was posted";
+  // The templates ask for small copies: the program ends once they are made
+  // (none here, as no picture is a JPEG).
+  bool running = true;
+  for (int waited = 0; running && waited < 10000; waited += 10) {
+    running = application_.ProcessMessages();
+    if (running) Sleep(10);
+  }
+  EXPECT_FALSE(running) << "no quit request was posted";
+  EXPECT_FALSE(form.MakingCopies());
+}
+
+// How many pixels of the bottom row of the window's client area have the
+// colour `colour`, or (`other`) another colour, as the window painted them.
+int BottomRow(HWND window, COLORREF colour, bool other) {
+  RECT client;
+  GetClientRect(window, &client);
+  const HDC dc = GetDC(window);
+  int count = 0;
+  for (int x = 0; x < client.right; ++x) {
+    count += (GetPixel(dc, x, client.bottom - 1) == colour) != other;
+  }
+  ReleaseDC(window, dc);
+  return count;
+}
+
+TEST_F(MainFormTest, CopiesShowABarAlongTheBottomEdgeUntilTheyAreMade) {
+  WinTempDir dir;
+  // One large photo many times over: the copies take long enough to be seen.
+  const std::string photo = testing::MakeJpeg(3000, 2000, {}, [](int y, unsigned char* row) {
+    for (int x = 0; x < 3000 * 3; ++x) row[x] = static_cast<unsigned char>(x ^ y);
+  });
+  std::vector<std::string> paths;
+  for (int i = 0; i < 16; ++i) {
+    paths.push_back(dir / (std::to_string(i) + ".jpg"));
+    ASSERT_TRUE(WriteBytes(paths.back(), photo));
+  }
+  TMainForm form(application_, {});
+  form.Show(SW_SHOWNORMAL);
+  application_.ProcessMessages();
+  const COLORREF highlight = GetSysColor(COLOR_HIGHLIGHT);
+  EXPECT_EQ(BottomRow(form.Handle(), GetSysColor(COLOR_BTNFACE), true), 0);
+
+  PostMessageW(form.Handle(), WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDrop(paths)), 0);
+  application_.ProcessMessages();
+  EXPECT_TRUE(form.MakingCopies());
+  int most = 0;
+  for (int waited = 0; form.MakingCopies() && waited < 60000; waited += 10) {
+    application_.ProcessMessages();
+    UpdateWindow(form.Handle());
+    most = std::max(most, BottomRow(form.Handle(), highlight, false));
+    Sleep(10);
+  }
+  EXPECT_FALSE(form.MakingCopies());
+  EXPECT_GT(most, 0) << "no bar seen while the copies were made";
+  application_.ProcessMessages();
+  UpdateWindow(form.Handle());
+  EXPECT_EQ(BottomRow(form.Handle(), GetSysColor(COLOR_BTNFACE), true), 0) << "the bar stayed";
+  EXPECT_EQ(testing::Names(dir / "small\\tile\\").size(), 16u);
 }
 
 TEST_F(MainFormTest, InteractiveModeStaysUntilClosed) {

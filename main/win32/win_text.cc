@@ -5,6 +5,7 @@
 #endif
 #include <windows.h>
 
+#include "base/message_texts.h"
 #include "main/error_display.h"
 #include "platform/ansi_names-win32.h"
 #include "platform/platform.h"
@@ -37,6 +38,20 @@ std::wstring ErrorBoxText(const Exception& error) {
                            [unicode](std::string_view detail) {
                              return unicode ? unicode->Name() : Widen(detail, CP_ACP);
                            });
+}
+
+std::wstring FailureSummaryText(const FailureSummary& summary) {
+  std::wstring text;
+  for (const Exception& error : summary.named) {
+    if (!text.empty()) text += L"\n\n";
+    text += ErrorBoxText(error);
+  }
+  if (summary.others > 0) {
+    text += L"\n\n";
+    text +=
+        Widen(FillDetail(message::kOtherPicturesFailed, std::to_string(summary.others)), CP_UTF8);
+  }
+  return text;
 }
 
 std::string AnsiErrorText(const Exception& error) {

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "base/errors.h"
+#include "main/background_copies.h"
 #include "platform/ansi_names-win32.h"  // Widen, Narrow
 
 namespace skivora {
@@ -21,6 +22,10 @@ size_t AnsiWidth(wchar_t unit);
 // UTF-16, the fixed text from UTF-8, the detail from the ANSI code page, or
 // the UTF-16 name of a file the code page cannot name.
 std::wstring ErrorBoxText(const Exception& error);
+
+// The text of the box that tells the failures of a run of small copies: each
+// error it names, and the line that counts the others.
+std::wstring FailureSummaryText(const FailureSummary& summary);
 
 // The same message in the ANSI code page, for standard error: the fixed text
 // converted, the detail's bytes as they are.

@@ -45,5 +45,15 @@ TEST(ErrorBoxText, FixedTextsAndDetailBytesInCodePage932) {
   EXPECT_EQ(AnsiErrorText(Exception("%s", "a\\x\x81")), "a\\x\x81.");
 }
 
+// The box at the end of the small copies: the first failed picture with its
+// reason (a Shift-JIS name read in code page 932), then the count of others.
+TEST(FailureSummaryText, NamesThePictureAndCountsTheOthers) {
+  const EPictureError picture("Z:\\\x95\x5C\\a.jpg", "broken");  // Z:\表\a.jpg
+  EXPECT_EQ(FailureSummaryText({{picture}, 0}),
+            L"Z:\\表\\a.jpg の縮小画像を作成できません: broken.");
+  EXPECT_EQ(FailureSummaryText({{picture}, 3}),
+            L"Z:\\表\\a.jpg の縮小画像を作成できません: broken.\n\n他に作れなかった画像: 3 枚");
+}
+
 }  // namespace
 }  // namespace skivora

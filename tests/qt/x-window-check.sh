@@ -67,6 +67,31 @@ expect "command-line exit code" "$code" 0
 expect "command-line standard error" "$(cat "$work/err")" ""
 expect "command-line outputs" "$(cd "$work/pics" && ls frame.html ss.js nav.html | xargs)" \
   "frame.html nav.html ss.js"
+
+# Command-line mode with copies to make (the built template folder holds
+# sizes.txt): the window stays, a bar along its bottom edge, until they are
+# made, then closes by itself.
+python3 "$(dirname "$0")/../wine/jpeg_tools.py" photos "$work/photos" 12
+"$program" "$work/photos"/p*.jpg 2>"$work/err" &
+pid=$!
+id=$(visible_windows 1 | head -1)
+bar=
+for _ in $(seq 100); do
+  [ -n "$id" ] && kill -0 "$pid" 2>/dev/null || break
+  # The window's bottom row against a pixel of its background above it.
+  background=$(import -window "$id" -crop 1x1+120+90 +repage -format '%[pixel:p{0,0}]' info:- 2>/dev/null)
+  edge=$(import -window "$id" -crop 1x1+0+179 +repage -format '%[pixel:p{0,0}]' info:- 2>/dev/null)
+  if [ -n "$edge" ] && [ "$edge" != "$background" ]; then bar=yes; break; fi
+  sleep 0.1
+done
+expect "command-line copies: a bar along the bottom edge while they are made" "$bar" yes
+for _ in $(seq 600); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+await_exit "$pid"
+expect "command-line copies: exit code" "$code" 0
+expect "command-line copies: nothing on standard error" "$(cat "$work/err")" ""
+expect "command-line copies: made" \
+  "$(ls "$work/photos/small/tile" | grep -c .) $(ls "$work/photos/small/screen" | grep -c .)" "12 12"
+
 expect "GUI loaded with a display" \
   "$(LD_DEBUG=libs "$program" "$work/pics/a.jpg" 2>&1 | grep -c 'calling init:.*libQt6Widgets')" 1
 expect "--help with a display opens no window" \

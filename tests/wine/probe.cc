@@ -144,11 +144,13 @@ int Close() {
   return 0;
 }
 
+HWND ErrorBox() {
+  HWND found = FindTopLevel(L"#32770", 0, true);
+  return found && TextOf(found) == L"Skivora" ? found : nullptr;
+}
+
 int Box(bool keep) {
-  const HWND box = WaitFor([] {
-    HWND found = FindTopLevel(L"#32770", 0, true);
-    return found && TextOf(found) == L"Skivora" ? found : nullptr;
-  });
+  const HWND box = WaitFor(ErrorBox);
   if (!box) return Print("error", L"no error box"), 2;
   DWORD pid = 0;
   GetWindowThreadProcessId(box, &pid);

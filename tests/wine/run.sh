@@ -1,14 +1,18 @@
 #!/usr/bin/env bash
-# Tests the Windows program: both builds' imports, resources, zips and JPEG
-# library, then under Wine with the ANSI code page 932 on a private X
-# display: the test programs (64-bit), and the 64-bit and 32-bit release
-# programs and JPEG library checks through the same checks.  The 32-bit run needs a machine that runs 32-bit x86 code and
-# Wine's 32-bit half (scripts/deps.d/wine32.sh); elsewhere it is skipped
-# with one line that says why.  Usage: tests/wine/run.sh BUILD-WIN64 BUILD-WIN32
+# Tests the Windows program: both builds' imports, resources and zips, then
+# under Wine with the ANSI code page 932 on a private X display: the test
+# programs (64-bit), and the 64-bit and 32-bit release programs through the
+# same checks, first with a template folder without sizes.txt (as before the
+# small copies), then the copies themselves.  The 32-bit run needs a machine
+# that runs 32-bit x86 code and Wine's 32-bit half (scripts/deps.d/wine32.sh);
+# elsewhere it is skipped with one line that says why.  Usage: tests/wine/run.sh BUILD-WIN64 BUILD-WIN32
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build64=$(cd "$1" && pwd)
 build32=$(cd "$2" && pwd)
+# The Linux program, when built (build/bin): the Windows copies are compared
+# with its copies of the same pictures.
+native=$(cd "$here/../.." && pwd)/build/bin
 
 failures=0
 checks=0
@@ -257,7 +261,76 @@ jpeg_checks() {
     "80x60 1 1"
 }
 
-program_checks win64 "$build64/bin"
+# copy_checks ARCH DIR: the small copies made by the release program DIR/skivora.exe,
+# whose template folder asks for them (tile 400, screen 2048).
+copy_checks() {
+  local arch=$1 dir=$2
+  local exe=$dir/skivora.exe scratch=$tmp/$1-copies program out
+  local pics="$scratch/写真 表"  # 表: its second byte in code page 932 is "\"
+  mkdir -p "$pics"
+  python3 "$here/jpeg_tools.py" make "$pics"
+  cp "$pics/o6.jpg" "$pics/ソ能.jpg"
+  local args=() name
+  for name in o1 o2 o3 o4 o5 o6 o7 o8 ソ能 big; do args+=("$(winpath "$pics")\\$name.jpg"); done
+
+  # Command-line mode: the outputs, then the copies; the window closes by itself.
+  timeout 120 wine "$exe" "${args[@]}" 2>"$scratch/stderr"
+  expect "$arch: copies: exit code" "$?" 0
+  expect "$arch: copies: standard error" "$(grep -a '^skivora' "$scratch/stderr")" ""
+  expect "$arch: copies: outputs" "$(images "$pics/ss.js" | grep -c .)" 10
+  local kind seen want
+  for kind in tile screen; do
+    seen=$(cd "$pics/small/$kind" && ls | xargs)
+    expect "$arch: copies: $kind names" "$seen" \
+      "big.jpg.jpg o1.jpg.jpg o2.jpg.jpg o3.jpg.jpg o4.jpg.jpg o5.jpg.jpg o6.jpg.jpg o7.jpg.jpg o8.jpg.jpg ソ能.jpg.jpg"
+    for name in o1 o2 o3 o4 o5 o6 o7 o8 ソ能 big; do
+      want="96x48 corner=ok markers=E0"
+      [ "$name" == big ] && want=$([ "$kind" == tile ] && echo "400x240" || echo "1000x600")" corner=ok markers=E0"
+      expect "$arch: copies: $kind of $name: size, upright, no metadata" \
+        "$(python3 "$here/jpeg_tools.py" look "$pics/small/$kind/$name.jpg.jpg")" "$want"
+    done
+  done
+  # The same copies as the Linux program's, where it was built beside.
+  if [ -x "$native/skivora" ] && [ -e "$native/template/sizes.txt" ]; then
+    mkdir -p "$scratch/linux"
+    cp "$pics"/*.jpg "$scratch/linux/"
+    (cd "$scratch/linux" && "$native/skivora" o1.jpg o2.jpg o3.jpg o4.jpg o5.jpg o6.jpg o7.jpg \
+      o8.jpg ソ能.jpg big.jpg 2>/dev/null)
+    for kind in tile screen; do
+      for name in o1 o2 o3 o4 o5 o6 o7 o8 ソ能 big; do
+        expect "$arch: copies: $kind of $name as on Linux" \
+          "$(python3 "$here/jpeg_tools.py" look "$pics/small/$kind/$name.jpg.jpg")" \
+          "$(python3 "$here/jpeg_tools.py" look "$scratch/linux/small/$kind/$name.jpg.jpg")"
+      done
+    done
+  fi
+
+  # A damaged picture: one box naming it, one standard-error line; the
+  # outputs and the other copies stand, and the exit code stays 0.
+  printf '\xff\xd8\xff\xe0 damaged' >"$pics/bad.jpg"
+  rm -rf "$pics/small" "$pics/ss.js"
+  timeout 120 wine "$exe" "${args[@]}" "$(winpath "$pics")\\bad.jpg" 2>"$scratch/stderr" &
+  program=$!
+  out=$(probe box)
+  wait "$program"
+  expect "$arch: damaged picture: exit code" "$?" 0
+  expect "$arch: damaged picture: box" "$(value text "$out" | sed 's/: .*//')" \
+    "$(winpath "$pics")\\bad.jpg の縮小画像を作成できません"
+  expect "$arch: damaged picture: one standard-error line" \
+    "$(grep -a '^skivora' "$scratch/stderr" | iconv -f CP932 -t UTF-8 | sed 's/: [^:]*$//')" \
+    "skivora: $(winpath "$pics")\\bad.jpg の縮小画像を作成できません"
+  expect "$arch: damaged picture: outputs and copies" \
+    "$(images "$pics/ss.js" | grep -c .) $(ls "$pics/small/tile" | grep -c .)" "11 10"
+}
+
+# The existing checks run with a template folder without sizes.txt: the
+# program then behaves exactly as before copies existed.
+plain=$tmp/plain
+mkdir -p "$plain"
+cp -r "$build64/bin/skivora.exe" "$build64/bin/template" "$plain/"
+rm -f "$plain/template/sizes.txt"
+program_checks win64 "$plain"
+copy_checks win64 "$build64/bin"
 jpeg_checks win64 "$build64/bin"
 
 # The 32-bit program, the one the zip ships.
@@ -267,7 +340,12 @@ elif [ "$WINE_KIND" != wow64 ]; then
   fail "32-bit run: this machine runs 32-bit code, but Wine's 32-bit half is missing" \
     "(bash scripts/install-deps.sh installs it)"
 else
-  program_checks win32 "$build32/bin"
+  plain=$tmp/plain32
+  mkdir -p "$plain"
+  cp -r "$build32/bin/skivora.exe" "$build32/bin/template" "$plain/"
+  rm -f "$plain/template/sizes.txt"
+  program_checks win32 "$plain"
+  copy_checks win32 "$build32/bin"
   jpeg_checks win32 "$build32/bin"
 fi
 

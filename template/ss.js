@@ -46,6 +46,15 @@ var images = new Array(%0:d);
   var CROSSFADE_MS = 600;
   // How long a picture may keep the page waiting before the spinner shows.
   var SPINNER_MS = 300;
+  // How long, beyond the interval, the page waits for the picture asked
+  // for before it says that the picture could not be loaded in time and
+  // goes on (a request that never ends would stop the show for good).  A
+  // 5 MB photo takes 28 s over a slow phone link (1.6 Mbit/s; see
+  // docs/performance.md): asked for in advance, it has two intervals and
+  // this long to come, 30 s at the usual 5 s interval.  Such a picture
+  // keeps loading, and LATE_KEPT of them are kept for their next turn.
+  var LATE_MS = 20000;
+  var LATE_KEPT = 3;
   // Pictures of more pixels than this (scans, stitched panoramas; more than
   // cameras make) can take a browser seconds to decode, and Chromium draws
   // no new frame of the page meanwhile.  They are not prepared under the
@@ -83,6 +92,7 @@ var images = new Array(%0:d);
   var TEXTS = {
     ja: {
       cannotShow: '\u8868\u793A\u3067\u304D\u307E\u305B\u3093: ',
+      late: '\u6642\u9593\u5185\u306B\u8AAD\u307F\u8FBC\u3081\u307E\u305B\u3093\u3067\u3057\u305F: ',
       controls: '\u64CD\u4F5C',
       loading: '\u8AAD\u307F\u8FBC\u307F\u4E2D',
       labels: {
@@ -94,6 +104,7 @@ var images = new Array(%0:d);
     },
     en: {
       cannotShow: 'Cannot show: ',
+      late: 'Could not load in time: ',
       controls: 'Controls',
       loading: 'Loading',
       labels: {
@@ -220,7 +231,9 @@ var images = new Array(%0:d);
 
   // The bar and the title name a picture: the one on screen, or the tile
   // chosen in the overview.  (A picture going on screen is named on the bar
-  // at once and in the title once it is drawn.)
+  // at once and in the title once it is drawn.)  Until the first picture
+  // is drawn the title says that it is loading, and which one: frame.html
+  // names the first picture, which may not be the one asked for.
   function position(index) {
     return (index + 1) + ' / ' + count;
   }
@@ -234,6 +247,10 @@ var images = new Array(%0:d);
 
   function labelTitle(index) {
     document.title = shownName(index) + ' (' + position(index) + ')';
+  }
+
+  function labelTitleLoading(index) {
+    document.title = text.loading + ' (' + position(index) + ')';
   }
 
   function label(index) {
@@ -250,9 +267,9 @@ var images = new Array(%0:d);
   // the page shows at each.
 
   var slide = {
-    asked: -1,      // the picture asked for, on screen once it has come in
+    asked: -1,      // the picture asked for, on screen once it has come in: where a step goes from
     current: -1,    // the picture on screen, or going on screen in the next frame
-    drawn: -1,      // the picture drawn: where a step goes from
+    drawn: -1,      // the picture drawn
     fading: false,  // whether the picture asked for fades in (a step while playing)
 
     // Picture `index` is asked for; false when it is on its way already
@@ -286,10 +303,11 @@ var images = new Array(%0:d);
       return true;
     },
 
-    // Where a step goes from: the picture drawn, also while another one
-    // keeps the reader waiting.
+    // Where a step goes from: the picture asked for, also while it keeps
+    // the reader waiting, so that three steps ask for the third picture
+    // on, and a picture that never comes can be stepped past.
     stepFrom: function () {
-      return this.drawn >= 0 ? this.drawn : this.asked >= 0 ? this.asked : 0;
+      return this.asked >= 0 ? this.asked : 0;
     },
 
     // Whether the picture asked for is on screen and drawn: the clock of
@@ -417,10 +435,14 @@ var images = new Array(%0:d);
   // they will be shown, so that the browser decodes them at that size
   // before their turn: a step to one of them is a change of layers.
 
-  // index -> { index, element, ready, ok, spinnerRaised } for the pictures
-  // near the one on screen: ok is null until the picture has come in, then
-  // whether it can be shown.
+  // index -> { index, element, ready, ok, late, spinnerRaised } for the
+  // pictures near the one on screen: ok is null until the picture has come
+  // in, then whether it can be shown; late once it kept the page waiting
+  // too long.
   var entries = {};
+  // The pictures that were not in in time (indexes, the latest last): they
+  // go on loading, to be shown when their turn comes again.
+  var late = [];
 
   // The entry of picture `index`, made (and its picture asked for) if need be.
   function entryFor(index) {
@@ -473,12 +495,13 @@ var images = new Array(%0:d);
     return entries[item.index] === item;
   }
 
-  // Drops every entry but those of these indexes and those whose element
-  // is one of `elements`; a dropped picture stops loading.
+  // Drops every entry but those of these indexes, those whose element is
+  // one of `elements` and the late ones; a dropped picture stops loading.
   function keepOnly(indexes, elements) {
     for (var key in entries) {
       var item = entries[key];
       if (indexes.indexOf(item.index) >= 0 || elements.indexOf(item.element) >= 0) continue;
+      if (late.indexOf(item.index) >= 0) continue;
       if (item.element.parentNode) stage.removeChild(item.element);
       unload(item.element);
       delete entries[key];
@@ -495,6 +518,12 @@ var images = new Array(%0:d);
     } else {
       element.src = '';
     }
+  }
+
+  // Picture `index` was not in in time: it is kept loading (the latest
+  // LATE_KEPT of such pictures are).
+  function keepLate(index) {
+    late = late.filter(function (i) { return i !== index; }).concat([index]).slice(-LATE_KEPT);
   }
 
   function neighbours(index) {
@@ -541,6 +570,7 @@ var images = new Array(%0:d);
 
   var shownElement = null;    // the element on screen: an <img>, a <video> or null
   var spinnerTimer = 0;       // raises the spinner while the picture asked for keeps the reader waiting
+  var lateTimer = 0;          // gives up waiting for the picture asked for
   var prefetchTimer = 0;      // fetches the neighbours once the picture on screen is drawn
   var animationRestarts = 0;  // gives each showing of an animation an address of its own
 
@@ -553,30 +583,44 @@ var images = new Array(%0:d);
     // come: running on, it would step past it.  It starts again once that
     // picture is drawn.
     scheduleStep();
+    if (slide.drawn < 0) labelTitleLoading(index);
     var item = entryFor(index);
     keepOnly([index, slide.current].concat(neighbours(slide.current)), keptElements());
     clearTimeout(spinnerTimer);
+    clearTimeout(lateTimer);
     if (item.ok !== null) {
       // In already: it goes on screen at once.
       if (slide.arrives(item)) present(item);
       return;
     }
     spinnerTimer = setTimeout(function () { spinner.hidden = false; }, SPINNER_MS);
-    item.ready.then(function () {
-      if (slide.arrives(item)) present(item);
-    });
+    // Not in after the interval and LATE_MS: the page says so in its place
+    // and goes on; the picture still goes on screen if it comes while it
+    // is the one asked for.
+    lateTimer = setTimeout(function () {
+      if (!slide.arrives(item) || item.ok !== null) return;
+      item.late = true;
+      keepLate(index);
+      present(item);
+    }, intervalMs + LATE_MS);
+    if (!item.awaited) {
+      item.awaited = true;
+      item.ready.then(function () {
+        if (slide.arrives(item)) present(item);
+      });
+    }
   }
 
-  // A step goes from the picture on screen, also while another one keeps
-  // the reader waiting.
+  // A step goes from the picture asked for (see slide.stepFrom).
   function step(delta, fading) {
     show(slide.stepFrom() + delta, fading);
   }
 
-  // Puts entry `item`, come in or failed, on screen; a large picture once
-  // the spinner is up.
+  // Puts entry `item`, come in, failed or late, on screen; a large picture
+  // once the spinner is up.
   function present(item) {
     clearTimeout(spinnerTimer);
+    clearTimeout(lateTimer);
     clearTimeout(prefetchTimer);
     var large = item.ok && item.element.large;
     // A large picture: the spinner goes up first, over the picture before.
@@ -593,8 +637,9 @@ var images = new Array(%0:d);
     replaceShownElement(item);
     slide.goesOnScreen(item, large);
     unzoom();
-    problem.hidden = item.ok;
-    if (!item.ok) problem.textContent = text.cannotShow + shownName(item.index);
+    if (item.ok) late = late.filter(function (i) { return i !== item.index; });
+    problem.hidden = !!item.ok;
+    problem.textContent = problemText(item);
     // (While the overview is open, the bar names the tile chosen there.)
     if (overview.hidden) labelBar(item.index);
     else drawTiles();
@@ -608,6 +653,13 @@ var images = new Array(%0:d);
       if (overview.hidden) labelTitle(item.index);
       if (playing) scheduleStep();
     });
+  }
+
+  // What the stage says in place of entry `item`'s picture: nothing once
+  // it is in.
+  function problemText(item) {
+    if (item.ok) return '';
+    return (item.ok === null ? text.late : text.cannotShow) + shownName(item.index);
   }
 
   // Puts the element of entry `item` (none for a picture that cannot be

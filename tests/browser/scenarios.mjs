@@ -101,6 +101,29 @@ function readState(page) {
   });
 }
 
+// The message on the stage in place of a picture, or null.
+function problemText(page) {
+  return page.evaluate(() => {
+    const p = document.getElementById('problem');
+    return p.hidden ? null : p.textContent;
+  });
+}
+
+// What the page says in place of a picture, by why (the test browsers
+// prefer Japanese).
+const SAYS = {
+  cannotShow: '\u8868\u793A\u3067\u304D\u307E\u305B\u3093: ',
+  late: '\u6642\u9593\u5185\u306B\u8AAD\u307F\u8FBC\u3081\u307E\u305B\u3093\u3067\u3057\u305F: ',
+};
+
+// Drops the browser's reports of answers the test's server gave on purpose
+// (a 404, a dropped connection, a request cut as the server closes) from a
+// page's problems, now and until the page closes.
+function expectFailedRequests(target) {
+  target.failedExpected = true;
+  target.problems.splice(0, Infinity, ...target.problems.filter((p) => !/Failed to load resource/.test(p)));
+}
+
 // Waits until picture `index` (from 0) of `show` is on screen.
 async function expectPicture(page, show, index) {
   const { name, shown = name, colour: want } = show.pictures[index];
@@ -252,6 +275,7 @@ export function slideshowTests(launch) {
     page = null;
     await closing.close();
     if (closing.missingExpected) expectMissingFiles(closing);
+    if (closing.failedExpected) expectFailedRequests(closing);
     assert.deepEqual(closing.problems, [], 'the page had problems');
   }
 
@@ -313,6 +337,31 @@ export function slideshowTests(launch) {
       await expectPicture(page, show, 3);
       await page.touch([[[left, y], [right, y]]]);
       await expectPicture(page, show, 2);
+    });
+
+    it('steps from the picture asked for, past one that never comes, by key, button and swipe', async () => {
+      const own = workshop.make(pictures(['a.png', 'b.png', 'hangs.png', 'd.png', 'e.png', 'f.png']));
+      const server = await serve(own.dir);
+      server.hold((name) => name === 'hangs.png');
+      try {
+        await open({ ...own, url: server.url });
+        const { stage } = await expectPicture(page, own, 0);
+        // Three presses: the third picture on.
+        for (let i = 0; i < 3; i++) await page.press('ArrowRight');
+        await expectPicture(page, own, 3);
+        await page.press('ArrowLeft');
+        await eventually(async () => assert.equal((await readState(page)).spinner, true), 'waiting for it');
+        await page.clickButton(LABEL.next);
+        await expectPicture(page, own, 3);
+        await page.press('ArrowLeft');
+        await eventually(async () => assert.equal((await readState(page)).spinner, true), 'waiting again');
+        const y = stage.y + stage.height / 2;
+        await page.drag([stage.x + stage.width * 0.8, y], [stage.x + stage.width * 0.2, y]);
+        await expectPicture(page, own, 3);
+        expectFailedRequests(page);
+      } finally {
+        await server.close();
+      }
     });
 
     it('keeps its place in the address, without a history entry per picture', async () => {
@@ -477,11 +526,78 @@ export function slideshowTests(launch) {
         assert.equal(state.name, 'next.png');
         assert.equal(state.spinner, true, 'the spinner shows');
         assertColour(await page.colourAt(...centre(state.stage)), own.pictures[1].colour, 'old picture');
-        // A second step while waiting goes on from the picture on screen:
-        // to slow.png still, not past it.
+        // A second step while waiting goes on from the picture asked for,
+        // past slow.png; back to it, it is shown once in.
         await page.press('ArrowRight');
-        state = await expectPicture(page, own, 2);
+        state = await expectPicture(page, own, 3);
         assert.equal(state.spinner, false);
+        await page.press('ArrowLeft');
+        await expectPicture(page, own, 2);
+      } finally {
+        await server.close();
+      }
+    });
+
+    it('names no picture in the title while the one asked for is loading', async () => {
+      const server = await serve(show.dir);
+      server.hold((name) => name === 'four.png');
+      try {
+        await open({ ...show, url: server.url }, '#4', { early: true });
+        // frame.html names the first picture; the page says what it waits for.
+        for (let i = 0; i < 3; i++) {
+          await eventually(async () => assert.equal((await readState(page)).title, '\u8AAD\u307F\u8FBC\u307F\u4E2D (4 / 4)'),
+            'loading, in the title');
+          await sleep(300);
+        }
+        server.hold(null);
+        server.release('four.png');
+        await expectPicture(page, show, 3);
+      } finally {
+        await server.close();
+      }
+    });
+
+    it('never draws the spinner over a message', async () => {
+      const own = workshop.make(pictures(['gone.png', 'slow.png']));
+      fs.rmSync(path.join(own.dir, 'gone.png'));
+      const server = await serve(own.dir);
+      server.hold((name) => name === 'slow.png');
+      try {
+        await open({ ...own, url: server.url }, '', { early: true });
+        await eventually(async () => assert.equal(await problemText(page), `${SAYS.cannotShow}gone.png`), 'the message');
+        await page.press('ArrowRight');
+        await eventually(async () => assert.equal((await readState(page)).spinner, true), 'the spinner');
+        const { message, spinner } = await page.evaluate(() => {
+          const range = document.createRange();
+          range.selectNodeContents(document.getElementById('problem'));
+          const box = (r) => ({ x: r.x, y: r.y, width: r.width, height: r.height });
+          return { message: box(range.getBoundingClientRect()), spinner: box(document.getElementById('spinner').getBoundingClientRect()) };
+        });
+        await eventually(async () => {
+          const shot = await page.screenshot();
+          // The spinner's greys and white, and the message's pink, apart.
+          const grey = ([r, g, b]) => Math.max(r, g, b) - Math.min(r, g, b) < 12 && r > 45;
+          const pink = ([r, g, b]) => r - g > 30;
+          let greyInMessage = 0;
+          let pinkInMessage = 0;
+          for (let y = message.y; y < message.y + message.height; y++) {
+            for (let x = message.x; x < message.x + message.width; x++) {
+              if (grey(shot.pixel(x, y))) greyInMessage++;
+              if (pink(shot.pixel(x, y))) pinkInMessage++;
+            }
+          }
+          let greyInSpinner = 0;
+          for (let y = spinner.y; y < spinner.y + spinner.height; y++) {
+            for (let x = spinner.x; x < spinner.x + spinner.width; x++) if (grey(shot.pixel(x, y))) greyInSpinner++;
+          }
+          assert.ok(pinkInMessage > 20, `the message is drawn: ${pinkInMessage}`);
+          assert.equal(greyInMessage, 0, 'nothing of the spinner over the message');
+          assert.ok(greyInSpinner > 20, `the spinner is drawn below it: ${greyInSpinner}`);
+        }, 'the message and the spinner apart');
+        server.hold(null);
+        server.release('slow.png');
+        await expectPicture(page, own, 1);
+        expectFailedRequests(page);
       } finally {
         await server.close();
       }
@@ -1044,6 +1160,39 @@ export function slideshowTests(launch) {
         const seen = await stays(page);
         assert.deepEqual(seen.slice(0, 2).map((s) => s.counter), ['5 / 5', '1 / 5'], 'the picture asked for, then on');
         assert.ok(seen[0].ms >= 1400, `the slow picture stayed ${seen[0].ms} ms`);
+      } finally {
+        await server.close();
+      }
+    });
+
+    it('says a picture that never comes could not be loaded in time, plays on, and shows it on its next turn', async () => {
+      // From a file the server does not have into one whose request never
+      // ends: the show waits the interval and 20 s more for it.
+      const own = workshop.make(pictures(['a.png', 'gone.png', 'hangs.png', 'd.png']));
+      fs.rmSync(path.join(own.dir, 'gone.png'));
+      const server = await serve(own.dir);
+      server.hold((name) => name === 'hangs.png');
+      try {
+        await open({ ...own, url: server.url }, '?play&interval=0.5');
+        await expectPicture(page, own, 0);
+        await logCounter(page);
+        await eventually(async () => assert.equal(await problemText(page), `${SAYS.cannotShow}gone.png`), 'the 404', 4000);
+        await eventually(async () => assert.equal((await readState(page)).spinner, true), 'waiting', 4000);
+        await eventually(async () => {
+          assert.equal(await problemText(page), `${SAYS.late}hangs.png`);
+          const state = await readState(page);
+          assert.equal(state.counter, '3 / 4');
+          assert.equal(state.spinner, false, 'no spinner once it gave up');
+        }, 'given up', 25000);
+        await expectPicture(page, own, 3);
+        const seen = await stays(page);
+        assert.deepEqual(seen.slice(0, 3).map((s) => s.counter), ['2 / 4', '3 / 4', '4 / 4']);
+        assert.ok(seen[0].ms >= 20400 && seen[0].ms < 23000, `waited ${seen[0].ms} ms for it`);
+        // It comes in the background, and is shown on its next turn.
+        server.hold(null);
+        server.release('hangs.png');
+        await expectPicture(page, own, 2);
+        expectFailedRequests(page);
       } finally {
         await server.close();
       }

@@ -102,7 +102,9 @@ export async function launchChromium(profile, { display } = {}) {
       for (const script of emulation(options)) await page.addInitScript(script);
       if (options.viewport) await page.setViewportSize(options.viewport);
       if (options.reducedMotion) await page.emulateMedia({ reducedMotion: 'reduce' });
-      await page.goto(url);
+      // options.early: on once the document is parsed, not waiting for the
+      // pictures asked for meanwhile (which hold up its load event).
+      await page.goto(url, options.early ? { waitUntil: 'domcontentloaded' } : {});
       const nav = () => page.frameLocator('#nav');
       const button = (name) => nav().getByRole('button', { name, exact: true });
       return {
@@ -192,7 +194,9 @@ export async function launchFirefox(profile, { display } = {}) {
       if (options.viewport || options.deviceScaleFactor) {
         await page.setViewport({ ...VIEWPORT, ...options.viewport, deviceScaleFactor: options.deviceScaleFactor || 1 });
       }
-      await page.goto(url);
+      // options.early: on once the document is parsed, not waiting for the
+      // pictures asked for meanwhile (which hold up its load event).
+      await page.goto(url, options.early ? { waitUntil: 'domcontentloaded' } : {});
       const navFrame = async () => {
         for (const end = Date.now() + 5000; Date.now() < end; await new Promise((r) => setTimeout(r, 50))) {
           const frame = page.frames().find((f) => f.url().endsWith('/nav.html'));

@@ -49,10 +49,11 @@ var images = new Array(%0:d);
   // How long, beyond the interval, the page waits for the picture asked
   // for before it says that the picture could not be loaded in time and
   // goes on (a request that never ends would stop the show for good).  A
-  // 5 MB photo takes 28 s over a slow phone link (1.6 Mbit/s; see
-  // docs/performance.md): asked for in advance, it has two intervals and
-  // this long to come, 30 s at the usual 5 s interval.  Such a picture
-  // keeps loading, and LATE_KEPT of them are kept for their next turn.
+  // 5 MB photo takes 25 s over a slow phone link (Chromium's "Slow 4G", 7 s
+  // over "Fast 4G"; see docs/performance.md): asked for in advance, as the
+  // next picture, it has two intervals and this long to come, 30 s at the
+  // usual 5 s interval.  Such a picture keeps loading, and the latest
+  // LATE_KEPT of them are kept for their next turn.
   var LATE_MS = 20000;
   var LATE_KEPT = 3;
   // Pictures of more pixels than this (scans, stitched panoramas; more than

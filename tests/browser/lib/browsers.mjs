@@ -142,6 +142,12 @@ export async function launchChromium(profile, { display } = {}) {
         evaluate: (fn, arg) => page.evaluate(fn, arg),
         screenshot: async () => decodePng(await page.screenshot()),
         colourAt: async (x, y) => decodePng(await page.screenshot({ clip: pixel(x, y) })).pixel(0, 0),
+        // A slower link, as Chromium's developer tools throttle one.
+        async throttle(conditions) {
+          const cdp = await context.newCDPSession(page);
+          await cdp.send('Network.enable');
+          await cdp.send('Network.emulateNetworkConditions', conditions);
+        },
         // Tells the page's process that memory is short, as the system
         // would: what it then gives back was cache.
         async memoryPressure() {

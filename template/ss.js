@@ -98,7 +98,8 @@ var images = new Array(%0:d);
       loading: '\u8AAD\u307F\u8FBC\u307F\u4E2D',
       labels: {
         prev: '\u524D\u3078', next: '\u6B21\u3078', play: '\u518D\u751F', pause: '\u4E00\u6642\u505C\u6B62', overview: '\u4E00\u89A7',
-        help: '\u30AD\u30FC\u3068\u64CD\u4F5C', fullscreen: '\u5168\u753B\u9762', leaveFullscreen: '\u5168\u753B\u9762\u3092\u7D42\u4E86'
+        help: '\u30AD\u30FC\u3068\u64CD\u4F5C', fullscreen: '\u5168\u753B\u9762', leaveFullscreen: '\u5168\u753B\u9762\u3092\u7D42\u4E86',
+        closeOverview: '\u4E00\u89A7\u3092\u9589\u3058\u308B'
       },
       helpClose: 'Esc \u304B ? \u3067\u9589\u3058\u307E\u3059\u3002',
       interval: function (seconds) { return '\u8868\u793A\u9593\u9694 ' + seconds + ' \u79D2'; }
@@ -110,7 +111,8 @@ var images = new Array(%0:d);
       loading: 'Loading',
       labels: {
         prev: 'Previous', next: 'Next', play: 'Play', pause: 'Pause', overview: 'Overview',
-        help: 'Keys and gestures', fullscreen: 'Full screen', leaveFullscreen: 'Leave full screen'
+        help: 'Keys and gestures', fullscreen: 'Full screen', leaveFullscreen: 'Leave full screen',
+        closeOverview: 'Close the overview'
       },
       helpClose: 'Esc or ? closes it.',
       interval: function (seconds) { return 'Every ' + seconds + ' s'; }
@@ -183,6 +185,7 @@ var images = new Array(%0:d);
   var help = document.getElementById('help');
   var overview = document.getElementById('overview');
   var sheet = document.getElementById('sheet');
+  var closeButton = document.getElementById('close-overview');
   var notice = document.getElementById('notice');
   var languages = navigator.languages && navigator.languages.length ? navigator.languages : [navigator.language];
   var language = /^ja\b/i.test(languages[0] || '') ? 'ja' : 'en';
@@ -196,6 +199,8 @@ var images = new Array(%0:d);
   nav.title = text.controls;
   spinner.setAttribute('aria-label', text.loading);
   sheet.setAttribute('aria-label', text.labels.overview);
+  closeButton.setAttribute('aria-label', text.labels.closeOverview);
+  closeButton.title = text.labels.closeOverview + ' (Esc)';
   // The bar holds as many buttons as this browser can use.
   nav.style.setProperty('--buttons', canFullscreen ? 6 : 5);
 
@@ -1164,6 +1169,7 @@ var images = new Array(%0:d);
     tile.className = 'tile';
     tile.setAttribute('role', 'option');
     tile.setAttribute('data-index', index);
+    tile.id = 'tile-' + index;
     tile.index = index;
     tile.title = shownName(index);
     var name = document.createElement('span');
@@ -1318,7 +1324,11 @@ var images = new Array(%0:d);
       tiles[i].classList.toggle('current', i === slide.current);
       tiles[i].classList.toggle('selected', i === selected);
       tiles[i].setAttribute('aria-selected', i === selected);
+      if (i === slide.current) tiles[i].setAttribute('aria-current', 'true');
+      else tiles[i].removeAttribute('aria-current');
     }
+    // The list has the focus; the tile chosen is the one a screen reader reads.
+    sheet.setAttribute('aria-activedescendant', 'tile-' + selected);
     fillTiles();
   }
 
@@ -1346,15 +1356,22 @@ var images = new Array(%0:d);
     label(selected);
   }
 
+  // While the overview is open the focus stays in it, on the list of
+  // tiles or its close button; closed, it goes back where it was, to the
+  // control that opened it (a button of the bar: nav.html is focused for
+  // the page as a whole).
+  var overviewOpener = null;
+
   function openOverview() {
     if (count === 0) return;
+    overviewOpener = document.activeElement;
     overview.hidden = false;
     selected = slide.current < 0 ? 0 : slide.current;
     arrangeTiles();
     revealSelected(true);
     drawTiles();
     label(selected);
-    overview.focus();
+    sheet.focus();
   }
 
   function closeOverview() {
@@ -1362,7 +1379,18 @@ var images = new Array(%0:d);
     for (var key in tiles) dropTile(tiles[key]);
     tiles = {};
     if (slide.current >= 0) label(slide.current);
+    var opener = overviewOpener;
+    overviewOpener = null;
+    if (opener === nav) focusBar();
+    else if (opener && opener !== document.body && document.contains(opener)) opener.focus();
   }
+
+  // Tab and Shift+Tab go from the list to the close button and back.
+  function overviewTab() {
+    (document.activeElement === closeButton ? sheet : closeButton).focus();
+  }
+
+  closeButton.addEventListener('click', closeOverview);
 
   // Closes the overview on entry `index`.
   function openTile(index) {
@@ -1497,6 +1525,13 @@ var images = new Array(%0:d);
 
   document.addEventListener('keydown', function (e) {
     if (e.ctrlKey || e.altKey || e.metaKey || e.defaultPrevented) return;
+    // Space and Enter on a focused button press that button.
+    if ((e.key === ' ' || e.key === 'Enter') && e.target.tagName === 'BUTTON') return;
+    if (e.key === 'Tab' && !overview.hidden) {
+      e.preventDefault();
+      overviewTab();
+      return;
+    }
     if (pressKey(e.key, e.repeat)) e.preventDefault();
   });
 
@@ -1507,6 +1542,12 @@ var images = new Array(%0:d);
 
   function loadButtons() {
     if (!nav.getAttribute('src')) nav.src = 'nav.html';
+  }
+
+  // The focus goes back to the bar, on the button it left.
+  function focusBar() {
+    nav.focus();
+    if (nav.contentWindow) nav.contentWindow.postMessage({ type: 'focus' }, '*');
   }
 
   function sendState() {

@@ -838,6 +838,71 @@ export function slideshowTests(launch) {
       expectMissingFiles();
     });
 
+    it('keeps the focus in the overview while it is open, and gives it back to the button that opened it', async () => {
+      await open(show, '#2');
+      await expectPicture(page, show, 1);
+      await expectButton(page, LABEL.overview);
+      // By the keyboard alone: Tab into the bar, to its fourth button.
+      for (let i = 0; i < 4; i++) await page.press('Tab');
+      await page.press('Enter');
+      await eventually(async () => assert.equal((await readState(page)).overview, true), 'opened by its button');
+      const focus = () => page.evaluate(() => {
+        const e = document.activeElement;
+        return { inOverview: document.getElementById('overview').contains(e), id: e.id, label: e.getAttribute('aria-label') };
+      });
+      const seen = [];
+      for (const shift of [false, false, false, true]) {
+        if (shift) await page.keyDown('Shift');
+        await page.press('Tab');
+        if (shift) await page.keyUp('Shift');
+        seen.push(await focus());
+      }
+      assert.ok(seen.every((f) => f.inOverview), `the focus stays in the overview: ${JSON.stringify(seen)}`);
+      assert.deepEqual(seen.map((f) => f.id), ['close-overview', 'sheet', 'close-overview', 'sheet']);
+      assert.equal(seen[0].label, '\u4E00\u89A7\u3092\u9589\u3058\u308B');
+      // The tiles for a screen reader: the chosen one is the active one, the
+      // one on screen is marked current.
+      const marks = await page.evaluate(() => ({
+        active: document.getElementById('sheet').getAttribute('aria-activedescendant'),
+        current: [...document.querySelectorAll('.tile[aria-current="true"]')].map((t) => t.id),
+        selected: [...document.querySelectorAll('.tile[aria-selected="true"]')].map((t) => t.id),
+      }));
+      assert.deepEqual(marks, { active: 'tile-1', current: ['tile-1'], selected: ['tile-1'] });
+      await page.press('ArrowRight');
+      assert.equal(await page.evaluate(() => document.getElementById('sheet').getAttribute('aria-activedescendant')), 'tile-2');
+
+      // Closed, the focus is on the button again, with its ring.
+      await page.press('Escape');
+      assert.equal((await readState(page)).overview, false);
+      const ring = async (name) => {
+        const box = await page.buttonBox(name);
+        const shot = await page.screenshot();
+        const unit = box.height / 70; // nav.html's vh
+        let blue = 0;
+        for (let d = 1; d <= Math.ceil(7 * unit); d++) {
+          for (const [x, y] of [[box.x - d, box.y + box.height / 2], [box.x + box.width / 2, box.y + box.height + d]]) {
+            const [r, g, b] = shot.pixel(x, y);
+            if (b - r > 80 && b > 180) blue++;
+          }
+        }
+        return blue;
+      };
+      await eventually(async () => {
+        assert.ok(await ring(LABEL.overview) >= 2, 'a focus ring round the overview button');
+        assert.equal(await ring(LABEL.next), 0, 'none round another');
+        assert.equal(await page.evaluate(() => document.activeElement.id), 'nav');
+      }, 'the focus back on the button');
+      // And by the close button: Tab to it, Enter.
+      await page.press('Enter');
+      await eventually(async () => assert.equal((await readState(page)).overview, true), 'opened again');
+      await page.press('Tab');
+      await page.press('Enter');
+      await eventually(async () => {
+        assert.equal((await readState(page)).overview, false);
+        assert.ok(await ring(LABEL.overview) >= 2, 'a focus ring round the overview button');
+      }, 'closed by its close button');
+    });
+
     it('shows each picture whole in its tile, a panorama and a portrait letterboxed', async () => {
       // Coloured ends, each a tenth of the picture: cut to the tile's
       // shape, the tile would show only the middle colour.

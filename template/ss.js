@@ -180,6 +180,7 @@ var images = new Array(%0:d);
   var progress = document.getElementById('progress');
   var nameBox = document.getElementById('name');
   var counter = document.getElementById('counter');
+  var said = document.getElementById('said');
   var nav = document.getElementById('nav');
   var bar = document.getElementById('bar');
   var help = document.getElementById('help');
@@ -199,6 +200,7 @@ var images = new Array(%0:d);
   nav.title = text.controls;
   spinner.setAttribute('aria-label', text.loading);
   sheet.setAttribute('aria-label', text.labels.overview);
+  overview.setAttribute('aria-label', text.labels.overview);
   closeButton.setAttribute('aria-label', text.labels.closeOverview);
   closeButton.title = text.labels.closeOverview + ' (Esc)';
   // The bar holds as many buttons as this browser can use.
@@ -257,6 +259,12 @@ var images = new Array(%0:d);
 
   function labelTitleLoading(index) {
     document.title = text.loading + ' (' + position(index) + ')';
+  }
+
+  // A screen reader hears the picture drawn, or the message in its place,
+  // with its position: once a step (see present).
+  function announce(index, message) {
+    said.textContent = (message || shownName(index)) + ' (' + position(index) + ')';
   }
 
   function label(index) {
@@ -657,6 +665,8 @@ var images = new Array(%0:d);
       item.spinnerRaised = false;
       rememberPlace(item.index);
       if (overview.hidden) labelTitle(item.index);
+      // Not while playing, unless asked for by a step by hand.
+      if (!(playing && slide.fading)) announce(item.index, problemText(item));
       if (playing) scheduleStep();
     });
   }
@@ -1558,6 +1568,7 @@ var images = new Array(%0:d);
       fullscreen: !!document.fullscreenElement,
       canFullscreen: canFullscreen,
       labels: text.labels,
+      controls: text.controls,
       language: language
     }, '*');
   }

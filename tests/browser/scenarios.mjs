@@ -5,9 +5,12 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { after, afterEach, before, describe, it } from 'node:test';
 import { profileDir } from './lib/browsers.mjs';
+import { createRequire } from 'node:module';
 import { serve } from './lib/server.mjs';
 import { animatedGif } from './lib/gif.mjs';
 import { colour, cp932Bytes, Workshop } from './lib/slideshow.mjs';
+
+const AXE = fs.readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
 
 const BACKGROUND = [17, 17, 17];
 // The page's blue: the progress line while playing, and the marks of the
@@ -1286,6 +1289,55 @@ export function slideshowTests(launch) {
       const seen = await stays(page);
       assert.deepEqual(seen.slice(0, 2).map((s) => s.counter), ['2 / 3', '3 / 3']);
       assert.ok(seen[0].ms >= 1200, `the clip stayed ${seen[0].ms} ms`);
+    });
+  });
+
+  describe('screen readers', () => {
+    it('hears each picture drawn by name and position, once a step, and not the steps of play', async () => {
+      await open(show, '?interval=0.5');
+      await expectPicture(page, show, 0);
+      await page.evaluate(() => {
+        window.saidLog = [];
+        const said = document.querySelector('[aria-live="polite"]');
+        new MutationObserver(() => window.saidLog.push(said.textContent)).observe(said, { childList: true, characterData: true, subtree: true });
+      });
+      const heard = () => page.evaluate(() => window.saidLog.splice(0));
+      const live = await page.evaluate(() => [...document.querySelectorAll('[aria-live], [role="alert"], [role="status"]')]
+        .filter((e) => e.getAttribute('aria-live') !== 'off').map((e) => e.id));
+      assert.deepEqual(live.filter((id) => id !== 'spinner' && id !== 'notice'), ['said'], 'one live region for the pictures');
+      await page.press('ArrowRight');
+      await expectPicture(page, show, 1);
+      await page.press('ArrowRight');
+      await expectPicture(page, show, 2);
+      await sleep(300);
+      assert.deepEqual(await heard(), ['two.png (2 / 4)', 'three.png (3 / 4)']);
+      await page.press(' ');
+      await expectPicture(page, show, 0);
+      await sleep(200);
+      assert.deepEqual(await heard(), [], 'nothing while playing');
+      // A step asked for while playing: heard, once.
+      await page.press('ArrowLeft');
+      await page.press(' ');
+      await sleep(300);
+      const { counter, name } = await readState(page);
+      assert.deepEqual(await heard(), [`${name} (${counter})`], 'a step by hand');
+    });
+
+    it('has no accessibility faults axe-core finds, in the page, the bar and the overview', async () => {
+      await open(show);
+      await expectPicture(page, show, 0);
+      await expectButton(page, LABEL.next);
+      const faults = async (evaluate) => {
+        await evaluate(AXE);
+        return evaluate(`axe.run(document, { iframes: false })
+          .then((r) => r.violations.map((v) => v.id + ' (' + v.impact + '): ' + v.nodes.map((n) => n.target.join(' ')).join(', ')))`);
+      };
+      assert.deepEqual(await faults((f) => page.evaluate(f)), [], 'frame.html');
+      assert.deepEqual(await faults((f) => page.evaluateInBar(f)), [], 'nav.html');
+      assert.equal(await page.evaluateInBar(() => document.querySelector('main h1').textContent), '\u64CD\u4F5C');
+      await page.press('g');
+      await eventually(async () => assert.equal((await readState(page)).overview, true), 'the overview');
+      assert.deepEqual(await faults((f) => page.evaluate(f)), [], 'the overview');
     });
   });
 

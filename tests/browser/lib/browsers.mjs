@@ -133,6 +133,8 @@ export async function launchChromium(profile, { display } = {}) {
           await cdp.detach();
         },
         // Buttons are found by role and accessible name, as a screen reader does.
+        // Runs `fn` in the button bar's document (nav.html).
+        evaluateInBar: (fn, arg) => page.frames().find((f) => f.url().endsWith('/nav.html')).evaluate(fn, arg),
         clickButton: (name) => button(name).click(),
         hasButton: async (name) => (await button(name).count()) === 1 && (await button(name).isVisible()),
         buttonBox: (name) => button(name).boundingBox(),
@@ -235,6 +237,7 @@ export async function launchFirefox(profile, { display } = {}) {
           }
           for (const t of touches) await t.end();
         },
+        evaluateInBar: async (fn, arg) => (await navFrame()).evaluate(fn, arg),
         clickButton: async (name) => (await navFrame()).click(button(name)),
         async hasButton(name) {
           const found = await (await navFrame()).$$(button(name));

@@ -1418,12 +1418,12 @@ export function slideshowTests(launch) {
   describe('screens', () => {
     it('on a phone: swipes, double taps, pinches, no full-screen button without the Fullscreen API', async () => {
       const phone = workshop.make(pictures(['p1.png', 'p2.png', 'p3.png'], [1200, 900]));
-      await open(phone, '', { viewport: { width: 390, height: 844 }, noFullscreen: true });
+      await open(phone, '', { viewport: { width: 390, height: 844 }, noFullscreen: true, touchScreen: true });
       const { stage, picture: fitted } = await expectPicture(page, phone, 0);
       await expectButton(page, LABEL.next);
       assert.equal(await page.hasButton(LABEL.fullscreen), false, 'no full-screen button');
       const next = await page.buttonBox(LABEL.next);
-      assert.ok(next.x + next.width <= 390 && next.height >= 36, `next button ${JSON.stringify(next)}`);
+      assert.ok(next.x + next.width <= 390 && next.height >= 44, `next button ${JSON.stringify(next)}`);
       await page.press('f');
       assert.equal((await readState(page)).fullscreen, false);
 
@@ -1455,6 +1455,30 @@ export function slideshowTests(launch) {
       assert.equal((await readState(page)).counter, '1 / 3');
     });
 
+    it('gives fingers targets of 44 x 44 px, side by side on a 320 px phone, and no tapped button stays lit', async () => {
+      const names = [LABEL.prev, LABEL.play, LABEL.next, LABEL.overview, '\u30AD\u30FC\u3068\u64CD\u4F5C', LABEL.fullscreen];
+      for (const [width, noFullscreen] of [[320, false], [320, true], [390, true]]) {
+        await open(show, '', { viewport: { width, height: 700 }, noFullscreen, touchScreen: true });
+        await expectPicture(page, show, 0);
+        await expectButton(page, LABEL.next);
+        const boxes = [];
+        for (const name of noFullscreen ? names.slice(0, 5) : names) boxes.push(await page.buttonBox(name));
+        const where = `${width} px, ${boxes.length} buttons: ${JSON.stringify(boxes.map((b) => [b.x, b.width, b.height]))}`;
+        for (const [i, box] of boxes.entries()) {
+          assert.ok(box.width >= 44 && box.height >= 44, `at least 44 x 44 px; ${where}`);
+          assert.ok(box.x >= 0 && box.x + box.width <= width, `in the window; ${where}`);
+          if (i) assert.ok(box.x - (boxes[i - 1].x + boxes[i - 1].width) >= 4, `apart; ${where}`);
+        }
+      }
+      // A tap on Next: the button is its resting grey again once the finger is up.
+      const box = await page.buttonBox(LABEL.next);
+      const at = [box.x + box.width / 2, box.y + box.height / 2];
+      await page.touch([[at, at]], 0);
+      await expectPicture(page, show, 1);
+      await sleep(300);
+      assertColour(await page.colourAt(box.x + 3, box.y + box.height / 2), [43, 43, 43], 'the tapped button');
+    });
+
     it('scales the bar with the screen, from a phone to 3840 x 2160', async () => {
       const sizes = {};
       for (const [width, height] of [[390, 844], [960, 640], [3840, 2160]]) {
@@ -1470,7 +1494,9 @@ export function slideshowTests(launch) {
       }
       assert.ok(sizes[390].font >= 14, `phone text ${sizes[390].font}px`);
       assert.ok(sizes[3840].font >= 2 * sizes[960].font - 2, `4K text ${sizes[3840].font}px`);
-      assert.ok(sizes[3840].button >= 2 * sizes[960].button - 4, `4K buttons ${sizes[3840].button}px`);
+      // (On a touch screen, as Chromium's test pages are, 960's are at
+      // their least, 44 px, a little larger than the text asks.)
+      assert.ok(sizes[3840].button >= 1.8 * sizes[960].button, `4K buttons ${sizes[3840].button}px`);
     });
 
     it('shows a centred message and no controls with JavaScript off', async () => {

@@ -184,18 +184,28 @@ function startFirefox(profile, prefs = {}, display = null) {
   });
 }
 
+// Likewise a touch screen (a coarse pointer that does not hover, as on
+// phones; the headless Firefox has no pointer at all).
+const FIREFOX_KINDS = {
+  calm: { 'ui.prefersReducedMotion': 1 },
+  touch: { 'ui.primaryPointerCapabilities': 1, 'ui.allPointerCapabilities': 1 },
+};
+
 export async function launchFirefox(profile, { display } = {}) {
   const browser = await startFirefox(profile, {}, display);
-  let calm = null;
+  const others = {};
   return {
     name: 'firefox',
     async close() {
       await browser.close();
-      if (calm) await (await calm).close();
+      for (const other of Object.values(others)) await (await other).close();
     },
+    // options.touchScreen: a touch screen (Chromium's test pages are all
+    // touch screens: see launchChromium's hasTouch).
     async open(url, options = {}) {
-      if (options.reducedMotion) calm ||= startFirefox(`${profile}-calm`, { 'ui.prefersReducedMotion': 1 });
-      const page = await (options.reducedMotion ? await calm : browser).newPage();
+      const kind = options.reducedMotion ? 'calm' : options.touchScreen ? 'touch' : null;
+      if (kind) others[kind] ||= startFirefox(`${profile}-${kind}`, FIREFOX_KINDS[kind]);
+      const page = await (kind ? await others[kind] : browser).newPage();
       const problems = [];
       watch(page, problems);
       for (const script of emulation(options)) await page.evaluateOnNewDocument(script);

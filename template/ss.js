@@ -93,6 +93,8 @@ var images = new Array(%0:d);
   var TEXTS = {
     ja: {
       cannotShow: '\u8868\u793A\u3067\u304D\u307E\u305B\u3093: ',
+      notFound: '\u898B\u3064\u304B\u308A\u307E\u305B\u3093: ',
+      couldNotLoad: '\u8AAD\u307F\u8FBC\u3081\u307E\u305B\u3093\u3067\u3057\u305F: ',
       late: '\u6642\u9593\u5185\u306B\u8AAD\u307F\u8FBC\u3081\u307E\u305B\u3093\u3067\u3057\u305F: ',
       controls: '\u64CD\u4F5C',
       loading: '\u8AAD\u307F\u8FBC\u307F\u4E2D',
@@ -106,6 +108,8 @@ var images = new Array(%0:d);
     },
     en: {
       cannotShow: 'Cannot show: ',
+      notFound: 'Not found: ',
+      couldNotLoad: 'Could not load: ',
       late: 'Could not load in time: ',
       controls: 'Controls',
       loading: 'Loading',
@@ -449,10 +453,10 @@ var images = new Array(%0:d);
   // they will be shown, so that the browser decodes them at that size
   // before their turn: a step to one of them is a change of layers.
 
-  // index -> { index, element, ready, ok, late, spinnerRaised } for the
-  // pictures near the one on screen: ok is null until the picture has come
-  // in, then whether it can be shown; late once it kept the page waiting
-  // too long.
+  // index -> { index, element, ready, ok, failure, late, spinnerRaised }
+  // for the pictures near the one on screen: ok is null until the picture
+  // has come in, then whether it can be shown; failure says why not (see
+  // whyFailed); late once it kept the page waiting too long.
   var entries = {};
   // The pictures that were not in in time (indexes, the latest last): they
   // go on loading, to be shown when their turn comes again.
@@ -483,6 +487,11 @@ var images = new Array(%0:d);
     item.ready = new Promise(function (resolve) {
       element.addEventListener(isClip(index) ? 'loadeddata' : 'load', function () { resolve(true); });
       element.addEventListener('error', function () { resolve(false); });
+    }).then(function (ok) {
+      return ok || whyFailed(url).then(function (why) {
+        item.failure = why;
+        return false;
+      });
     });
     element.src = url;
     item.element = element;
@@ -498,6 +507,22 @@ var images = new Array(%0:d);
     });
     entries[index] = item;
     return item;
+  }
+
+  // Why a picture did not come, over the web, where the page can ask the
+  // server again: 'missing' (it has no such file), 'network' (the link
+  // failed, or the server did: the picture is asked for again when the
+  // reader comes back to it) or 'unreadable' (it came, and is no picture
+  // this browser shows).  Of a local file the browser tells no more than
+  // that it cannot be shown.
+  function whyFailed(url) {
+    if (!/^https?:$/.test(location.protocol) || !window.fetch) return Promise.resolve('unreadable');
+    return fetch(url, { method: 'HEAD', cache: 'no-store' }).then(function (response) {
+      if (response.status === 404 || response.status === 410) return 'missing';
+      return response.ok ? 'unreadable' : 'network';
+    }, function () {
+      return 'network';
+    });
   }
 
   function hasEntry(index) {
@@ -516,10 +541,14 @@ var images = new Array(%0:d);
       var item = entries[key];
       if (indexes.indexOf(item.index) >= 0 || elements.indexOf(item.element) >= 0) continue;
       if (late.indexOf(item.index) >= 0) continue;
-      if (item.element.parentNode) stage.removeChild(item.element);
-      unload(item.element);
-      delete entries[key];
+      drop(item);
     }
+  }
+
+  function drop(item) {
+    if (item.element.parentNode) stage.removeChild(item.element);
+    unload(item.element);
+    delete entries[item.index];
   }
 
   // Stops a picture or clip loading.  (A picture's src is emptied rather
@@ -599,6 +628,11 @@ var images = new Array(%0:d);
     scheduleStep();
     if (slide.drawn < 0) labelTitleLoading(index);
     var item = entryFor(index);
+    // A picture the link failed to bring is asked for again.
+    if (item.failure === 'network') {
+      drop(item);
+      item = entryFor(index);
+    }
     keepOnly([index, slide.current].concat(neighbours(slide.current)), keptElements());
     clearTimeout(spinnerTimer);
     clearTimeout(lateTimer);
@@ -675,7 +709,10 @@ var images = new Array(%0:d);
   // it is in.
   function problemText(item) {
     if (item.ok) return '';
-    return (item.ok === null ? text.late : text.cannotShow) + shownName(item.index);
+    var why = item.ok === null ? text.late
+      : item.failure === 'missing' ? text.notFound
+      : item.failure === 'network' ? text.couldNotLoad : text.cannotShow;
+    return why + shownName(item.index);
   }
 
   // Puts the element of entry `item` (none for a picture that cannot be

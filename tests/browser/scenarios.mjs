@@ -116,6 +116,8 @@ function problemText(page) {
 // prefer Japanese).
 const SAYS = {
   cannotShow: '\u8868\u793A\u3067\u304D\u307E\u305B\u3093: ',
+  notFound: '\u898B\u3064\u304B\u308A\u307E\u305B\u3093: ',
+  couldNotLoad: '\u8AAD\u307F\u8FBC\u3081\u307E\u305B\u3093\u3067\u3057\u305F: ',
   late: '\u6642\u9593\u5185\u306B\u8AAD\u307F\u8FBC\u3081\u307E\u305B\u3093\u3067\u3057\u305F: ',
 };
 
@@ -567,7 +569,7 @@ export function slideshowTests(launch) {
       server.hold((name) => name === 'slow.png');
       try {
         await open({ ...own, url: server.url }, '', { early: true });
-        await eventually(async () => assert.equal(await problemText(page), `${SAYS.cannotShow}gone.png`), 'the message');
+        await eventually(async () => assert.equal(await problemText(page), `${SAYS.notFound}gone.png`), 'the message');
         await page.press('ArrowRight');
         await eventually(async () => assert.equal((await readState(page)).spinner, true), 'the spinner');
         const { message, spinner } = await page.evaluate(() => {
@@ -1244,7 +1246,7 @@ export function slideshowTests(launch) {
         await open({ ...own, url: server.url }, '?play&interval=0.5');
         await expectPicture(page, own, 0);
         await logCounter(page);
-        await eventually(async () => assert.equal(await problemText(page), `${SAYS.cannotShow}gone.png`), 'the 404', 4000);
+        await eventually(async () => assert.equal(await problemText(page), `${SAYS.notFound}gone.png`), 'the 404', 4000);
         await eventually(async () => assert.equal((await readState(page)).spinner, true), 'waiting', 4000);
         await eventually(async () => {
           assert.equal(await problemText(page), `${SAYS.late}hangs.png`);
@@ -1584,6 +1586,34 @@ export function slideshowTests(launch) {
       await expectPicture(page, own, 2);
       assert.equal(await page.evaluate(() => document.getElementById('problem').hidden), true);
       expectMissingFiles();
+    });
+
+    it('over the web, tells a missing file from a failed link, and asks again for what the link failed to bring', async () => {
+      const own = workshop.make(pictures(['a.png', 'gone.png', 'flaky.png', 'd.png']));
+      fs.rmSync(path.join(own.dir, 'gone.png'));
+      const server = await serve(own.dir);
+      server.cut((name) => name === 'flaky.png');
+      try {
+        await open({ ...own, url: server.url });
+        await expectPicture(page, own, 0);
+        const says = async (text, counter) => eventually(async () => {
+          assert.equal(await problemText(page), text);
+          assert.equal((await readState(page)).counter, counter);
+        }, text);
+        await page.press('ArrowRight');
+        await says(`${SAYS.notFound}gone.png`, '2 / 4');
+        await page.press('ArrowRight');
+        await says(`${SAYS.couldNotLoad}flaky.png`, '3 / 4');
+        // The link is back: flaky.png comes once the reader comes back to it.
+        server.cut(null);
+        await page.press('ArrowLeft');
+        await says(`${SAYS.notFound}gone.png`, '2 / 4');
+        await page.press('ArrowRight');
+        await expectPicture(page, own, 2);
+        expectFailedRequests(page);
+      } finally {
+        await server.close();
+      }
     });
 
     it('shows Japanese names with the Shift_JIS set, from the bytes the Windows program writes', async () => {

@@ -16,7 +16,7 @@
 //   Loading            pictures fetched ahead, waiting under the cover
 //   The crossfade      one picture fading into the next while playing
 //   Showing            a picture comes in and goes on screen
-//   The address        frame.html#5 is the fifth picture
+//   The address        frame.html#sunset.jpg is the picture of that name
 //   Fitting and zoom   the picture fitted to the stage, or zoomed in
 //   Pointer and touch  clicks, swipes, drags, pinches and the wheel
 //   Full screen        and the bar and the pointer going away at rest
@@ -40,6 +40,9 @@ var images = new Array(%0:d);
   var INTERVAL_STORE = 'skivora.interval';
   // How long a note such as the new interval stays on screen.
   var NOTICE_MS = 1500;
+  // How long the note stays that the picture an address names is not in
+  // this slideshow (it names the one shown instead).
+  var ADDRESS_NOTICE_MS = 6000;
   // While playing, one picture fades into the next over this long (at most
   // 40%% of the interval); a step by hand is immediate, so that a held key
   // keeps up, and so is every step for readers who ask for less motion.
@@ -104,6 +107,10 @@ var images = new Array(%0:d);
         closeOverview: '\u4E00\u89A7\u3092\u9589\u3058\u308B'
       },
       helpClose: 'Esc \u304B ? \u3067\u9589\u3058\u307E\u3059\u3002',
+      notInShow: function (name, shown) {
+        return '\u300C' + name + '\u300D\u306F\u3053\u306E\u30B9\u30E9\u30A4\u30C9\u30B7\u30E7\u30FC\u306B\u3042\u308A\u307E\u305B\u3093\u3002\u300C' +
+          shown + '\u300D\u3092\u8868\u793A\u3057\u307E\u3059';
+      },
       interval: function (seconds) { return '\u8868\u793A\u9593\u9694 ' + seconds + ' \u79D2'; }
     },
     en: {
@@ -119,6 +126,9 @@ var images = new Array(%0:d);
         closeOverview: 'Close the overview'
       },
       helpClose: 'Esc or ? closes it.',
+      notInShow: function (name, shown) {
+        return '\u201C' + name + '\u201D is not in this slideshow: showing \u201C' + shown + '\u201D';
+      },
       interval: function (seconds) { return 'Every ' + seconds + ' s'; }
     }
   };
@@ -414,11 +424,11 @@ var images = new Array(%0:d);
     scheduleStep();
   }
 
-  function showNotice(message) {
+  function showNotice(message, ms) {
     notice.textContent = message;
     notice.hidden = false;
     clearTimeout(noticeTimer);
-    noticeTimer = setTimeout(function () { notice.hidden = true; }, NOTICE_MS);
+    noticeTimer = setTimeout(function () { notice.hidden = true; }, ms || NOTICE_MS);
   }
 
   // While playing the screen stays awake, where the browser offers that.
@@ -816,18 +826,129 @@ var images = new Array(%0:d);
     }
   }
 
-  // ---- The address: frame.html#5 is the fifth picture.  Moving replaces
+  // ---- The address: frame.html#sunset.jpg is the picture of that name,
+  // written as in its URL, so that a link saved or shared opens that
+  // picture also once pictures are added or the slideshow is made again.
+  // A number is a position: frame.html#5, the fifth picture, as links said
+  // before names did (a name of digits alone has its first digit escaped:
+  // #%%3125 is "125").  Of pictures of one name, the address opens the
+  // first, or the one asked for.  A name this slideshow does not have
+  // opens the nearest one (see nearestName), with a note.  Moving replaces
   // the address instead of adding to the history, and a reload stays where
   // it was.
 
+  function addressOf(index) {
+    var address = pictureUrl(String(images[index]));
+    return /^[0-9]+$/.test(address) ? '%%3' + address : address;
+  }
+
+  // An address with every byte written as %%XX, in capitals, so that two
+  // spellings of one name compare equal.
+  function canonical(address) {
+    return address.replace(/%%[0-9A-Fa-f]{2}|[^%%]+|%%/g, function (part) {
+      if (part.length === 3 && part.charAt(0) === '%%') return part.toUpperCase();
+      var escaped;
+      try {
+        escaped = encodeURIComponent(part);
+      } catch (e) {
+        escaped = part;  // a lone surrogate, which no address holds
+      }
+      return escaped.replace(/%%[0-9A-F]{2}|[^%%]/g, function (c) {
+        return c.length === 3 ? c : '%%' + ('0' + c.charCodeAt(0).toString(16).toUpperCase()).slice(-2);
+      });
+    });
+  }
+
+  // The index of the picture whose address this is, or -1.  Names are
+  // compared as text where the address decodes as UTF-8 (quick, also for
+  // 20,000 names), else byte for byte.
+  function indexOfAddress(address) {
+    var name = null;
+    try {
+      name = decodeURIComponent(address);
+    } catch (e) { /* bytes that are not UTF-8 */ }
+    var key = name === null ? canonical(address) : null;
+    var found = -1;
+    for (var i = 0; i < count; i++) {
+      if (name !== null ? String(images[i]) === name : canonical(addressOf(i)) === key) {
+        if (i === slide.asked) return i;
+        if (found < 0) found = i;
+      }
+    }
+    return found;
+  }
+
+  // The name an address stands for, as shown (bytes that are not UTF-8 as
+  // U+FFFD).
+  function nameOfAddress(address) {
+    return address.replace(/(%%[0-9A-Fa-f]{2})+/g, function (run) {
+      try {
+        return decodeURIComponent(run);
+      } catch (e) {
+        return '\uFFFD';
+      }
+    });
+  }
+
+  // The picture nearest a name this slideshow does not have: of the names
+  // that begin with the most of it, the first that sorts after it (numbers
+  // by value), else the last before it; the first picture when no name
+  // begins as it does.  Photos of a camera or a series are shown in name
+  // order, and a link to one that has gone opens the one after it.
+  function nearestName(name) {
+    var longest = 0;
+    var shared = [];
+    for (var i = 0; i < count; i++) {
+      var other = String(images[i]);
+      var n = 0;
+      while (n < name.length && n < other.length && name.charCodeAt(n) === other.charCodeAt(n)) n++;
+      if (n > longest) {
+        longest = n;
+        shared = [];
+      }
+      if (n === longest && n > 0) shared.push(i);
+    }
+    if (!shared.length) return 0;
+    var order = window.Intl ? new Intl.Collator(undefined, { numeric: true }).compare
+      : function (a, b) { return a < b ? -1 : a > b ? 1 : 0; };
+    var after = -1;
+    var before = -1;
+    shared.forEach(function (index) {
+      var other = String(images[index]);
+      if (order(other, name) > 0) {
+        if (after < 0 || order(other, String(images[after])) < 0) after = index;
+      } else if (before < 0 || order(other, String(images[before])) > 0) {
+        before = index;
+      }
+    });
+    return after >= 0 ? after : before;
+  }
+
+  // The picture the address names: { index }, with `missing`, the name
+  // asked for, when this slideshow has no picture of that name.
   function placeInUrl() {
-    var match = /^#([0-9]+)$/.exec(location.hash);
-    var number = match ? Number(match[1]) : 0;
-    return number >= 1 && number <= count ? number - 1 : 0;
+    var address = location.hash.replace(/^#/, '');
+    if (/^[0-9]+$/.test(address)) {
+      var number = Number(address);
+      return { index: number >= 1 && number <= count ? number - 1 : 0 };
+    }
+    if (!address || count === 0) return { index: 0 };
+    var index = indexOfAddress(address);
+    if (index >= 0) return { index: index };
+    var name = nameOfAddress(address);
+    return { index: nearestName(name), missing: name };
+  }
+
+  // Shows the picture the address names, and says so when it is another.
+  function goToAddress() {
+    var place = placeInUrl();
+    if (place.missing) showNotice(text.notInShow(place.missing, shownName(place.index)), ADDRESS_NOTICE_MS);
+    if (place.index !== slide.asked) show(place.index);
+    else if (slide.isSettled()) rememberPlace(place.index);
   }
 
   function rememberPlace(index) {
-    var hash = '#' + (index + 1);
+    var hash = '#' + addressOf(index);
     if (location.hash === hash) return;
     try {
       history.replaceState(history.state, '', hash);
@@ -836,10 +957,7 @@ var images = new Array(%0:d);
     }
   }
 
-  window.addEventListener('hashchange', function () {
-    var index = placeInUrl();
-    if (index !== slide.asked) show(index);
-  });
+  window.addEventListener('hashchange', goToAddress);
 
   // ---- Fitting and zoom.  A picture is never drawn larger than its own
   // size unless the reader zooms in; zoomed, it keeps its place under the
@@ -1622,7 +1740,7 @@ var images = new Array(%0:d);
 
   // ---- Start: the picture in the address, and play at once if asked.
 
-  show(placeInUrl());
+  goToAddress();
   if (count === 0) loadButtons();
   if (playAtOnce) setPlaying(true);
 })();

@@ -129,6 +129,17 @@ function expectFailedRequests(target) {
   target.problems.splice(0, Infinity, ...target.problems.filter((p) => !/Failed to load resource/.test(p)));
 }
 
+// A picture's address in the page's address: its name's bytes (UTF-8, or
+// the bytes themselves for a name that is not), each escaped as %XX but
+// letters, digits and -_.!~*'(); a name of digits alone has its first digit
+// escaped, as a number is a position.
+function addressOf(name) {
+  const bytes = Buffer.isBuffer(name) ? name : Buffer.from(name, 'utf8');
+  const address = [...bytes].map((b) => (/[A-Za-z0-9\-_.!~*'()]/.test(String.fromCharCode(b)) ? String.fromCharCode(b)
+    : `%${b.toString(16).toUpperCase().padStart(2, '0')}`)).join('');
+  return /^[0-9]+$/.test(address) ? `%3${address}` : address;
+}
+
 // Waits until picture `index` (from 0) of `show` is on screen.
 async function expectPicture(page, show, index) {
   const { name, shown = name, colour: want } = show.pictures[index];
@@ -138,7 +149,7 @@ async function expectPicture(page, show, index) {
     assert.equal(state.counter, position);
     assert.equal(state.name, shown);
     assert.equal(state.title, asTitle(`${shown} (${position})`));
-    assert.equal(state.hash, `#${index + 1}`);
+    assert.equal(state.hash, `#${addressOf(name)}`);
     assertColour(await page.colourAt(...centre(state.stage)), want, 'centre');
     return state;
   }, `picture ${position} (${JSON.stringify(shown)})`);
@@ -369,6 +380,51 @@ export function slideshowTests(launch) {
       }
     });
 
+    it('names the picture in the address, so that a link opens it also in a slideshow made again', async () => {
+      const names = ['IMG_0041.png', 'IMG_0042.png', 'IMG_0043.png', '7', '\u5915\u713C\u3051 #2.png'];
+      const first = workshop.make(pictures(names));
+      await open(first);
+      for (let i = 0; i < names.length; i++) {
+        if (i) await page.press('ArrowRight');
+        await expectPicture(page, first, i); // the address names each as it comes
+      }
+      const link = page.url().replace(/^.*#/, '#');
+      assert.equal(link, '#%E5%A4%95%E7%84%BC%E3%81%91%20%232.png');
+
+      // The slideshow made again with a picture added in front, another
+      // left out: the links still open the pictures they name, and old
+      // links by number still open that position.
+      const again = workshop.make(pictures(['IMG_0040.png', 'IMG_0041.png', 'IMG_0043.png', '7', names[4]]));
+      const notice = () => page.evaluate(() => {
+        const n = document.getElementById('notice');
+        return n.hidden ? null : n.textContent;
+      });
+      for (const [address, index] of [[link, 4], ['#IMG_0043.png', 2], ['#%37', 3], ['#2', 1], ['#img_0043.png', 0]]) {
+        await open(again, address);
+        await expectPicture(page, again, index);
+        if (address !== '#img_0043.png') assert.equal(await notice(), null, `no note for ${address}`);
+      }
+      // A name this slideshow lacks opens the picture after it in name
+      // order, and says so.
+      await open(again, '#IMG_0042.png');
+      await expectPicture(page, again, 2);
+      assert.equal(await notice(), '\u300CIMG_0042.png\u300D\u306F\u3053\u306E\u30B9\u30E9\u30A4\u30C9\u30B7\u30E7\u30FC\u306B\u3042\u308A\u307E\u305B\u3093\u3002\u300CIMG_0043.png\u300D\u3092\u8868\u793A\u3057\u307E\u3059');
+      await open(again, '#IMG_0099.png', { languages: ['en'] });
+      await expectPicture(page, again, 2);
+      assert.equal(await notice(), '\u201CIMG_0099.png\u201D is not in this slideshow: showing \u201CIMG_0043.png\u201D');
+
+      // Back and forward: a link followed in the page is a history entry,
+      // a step is not (it changes the entry's address).
+      await page.evaluate(() => { location.hash = '#IMG_0040.png'; });
+      await expectPicture(page, again, 0);
+      await page.press('ArrowRight');
+      await expectPicture(page, again, 1);
+      await page.evaluate(() => history.back());
+      await expectPicture(page, again, 2);
+      await page.evaluate(() => history.forward());
+      await expectPicture(page, again, 1);
+    });
+
     it('keeps its place in the address, without a history entry per picture', async () => {
       await open(show, '#3');
       await expectPicture(page, show, 2);
@@ -376,7 +432,7 @@ export function slideshowTests(launch) {
       await page.press('ArrowRight');
       await expectPicture(page, show, 3);
       assert.equal(await page.evaluate(() => history.length), entries);
-      assert.ok(page.url().endsWith('/frame.html#4'), page.url());
+      assert.ok(page.url().endsWith('/frame.html#four.png'), page.url());
       await page.reload();
       await expectPicture(page, show, 3);
       // Typed into the address bar: a picture, or the first one for anything else.

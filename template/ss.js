@@ -831,15 +831,21 @@ var images = new Array(%0:d);
   // picture also once pictures are added or the slideshow is made again.
   // A number is a position: frame.html#5, the fifth picture, as links said
   // before names did (a name of digits alone has its first digit escaped:
-  // #%%3125 is "125").  Of pictures of one name, the address opens the
-  // first, or the one asked for.  A name this slideshow does not have
+  // #%%3125 is "125").  The second picture of one name is #name:2, and so
+  // on (a colon in a name is escaped).  A name this slideshow does not have
   // opens the nearest one (see nearestName), with a note.  Moving replaces
   // the address instead of adding to the history, and a reload stays where
   // it was.
 
   function addressOf(index) {
-    var address = pictureUrl(String(images[index]));
-    return /^[0-9]+$/.test(address) ? '%%3' + address : address;
+    var name = String(images[index]);
+    var address = pictureUrl(name);
+    if (/^[0-9]+$/.test(address)) address = '%%3' + address;
+    var copy = 1;  // which picture of this name it is
+    for (var i = 0; i < index; i++) {
+      if (String(images[i]) === name) copy++;
+    }
+    return copy > 1 ? address + ':' + copy : address;
   }
 
   // An address with every byte written as %%XX, in capitals, so that two
@@ -859,20 +865,27 @@ var images = new Array(%0:d);
     });
   }
 
-  // The index of the picture whose address this is, or -1.  Names are
-  // compared as text where the address decodes as UTF-8 (quick, also for
-  // 20,000 names), else byte for byte.
+  // The index of the picture whose address this is (of more pictures of
+  // its name than there are, the last), or -1.  Names are compared as text
+  // where the address decodes as UTF-8 (quick, also for 20,000 names), else
+  // byte for byte.
   function indexOfAddress(address) {
+    var copy = 1;
+    var mark = /:([0-9]+)$/.exec(address);
+    if (mark) {
+      copy = Number(mark[1]);
+      address = address.slice(0, mark.index);
+    }
     var name = null;
     try {
       name = decodeURIComponent(address);
     } catch (e) { /* bytes that are not UTF-8 */ }
     var key = name === null ? canonical(address) : null;
     var found = -1;
-    for (var i = 0; i < count; i++) {
-      if (name !== null ? String(images[i]) === name : canonical(addressOf(i)) === key) {
-        if (i === slide.asked) return i;
-        if (found < 0) found = i;
+    for (var i = 0, seen = 0; i < count && seen < copy; i++) {
+      if (name !== null ? String(images[i]) === name : canonical(pictureUrl(String(images[i]))) === key) {
+        found = i;
+        seen++;
       }
     }
     return found;
@@ -935,7 +948,7 @@ var images = new Array(%0:d);
     if (!address || count === 0) return { index: 0 };
     var index = indexOfAddress(address);
     if (index >= 0) return { index: index };
-    var name = nameOfAddress(address);
+    var name = nameOfAddress(address.replace(/:[0-9]+$/, ''));
     return { index: nearestName(name), missing: name };
   }
 

@@ -132,12 +132,14 @@ function expectFailedRequests(target) {
 // A picture's address in the page's address: its name's bytes (UTF-8, or
 // the bytes themselves for a name that is not), each escaped as %XX but
 // letters, digits and -_.!~*'(); a name of digits alone has its first digit
-// escaped, as a number is a position.
-function addressOf(name) {
+// escaped, as a number is a position; the second picture of a name is
+// name:2, and so on.
+function addressOf(name, copy = 1) {
   const bytes = Buffer.isBuffer(name) ? name : Buffer.from(name, 'utf8');
-  const address = [...bytes].map((b) => (/[A-Za-z0-9\-_.!~*'()]/.test(String.fromCharCode(b)) ? String.fromCharCode(b)
+  let address = [...bytes].map((b) => (/[A-Za-z0-9\-_.!~*'()]/.test(String.fromCharCode(b)) ? String.fromCharCode(b)
     : `%${b.toString(16).toUpperCase().padStart(2, '0')}`)).join('');
-  return /^[0-9]+$/.test(address) ? `%3${address}` : address;
+  if (/^[0-9]+$/.test(address)) address = `%3${address}`;
+  return copy > 1 ? `${address}:${copy}` : address;
 }
 
 // Waits until picture `index` (from 0) of `show` is on screen.
@@ -149,7 +151,8 @@ async function expectPicture(page, show, index) {
     assert.equal(state.counter, position);
     assert.equal(state.name, shown);
     assert.equal(state.title, asTitle(`${shown} (${position})`));
-    assert.equal(state.hash, `#${addressOf(name)}`);
+    const copy = show.pictures.slice(0, index + 1).filter((p) => String(p.name) === String(name)).length;
+    assert.equal(state.hash, `#${addressOf(name, copy)}`);
     assertColour(await page.colourAt(...centre(state.stage)), want, 'centre');
     return state;
   }, `picture ${position} (${JSON.stringify(shown)})`);
@@ -381,8 +384,10 @@ export function slideshowTests(launch) {
     });
 
     it('names the picture in the address, so that a link opens it also in a slideshow made again', async () => {
-      const names = ['IMG_0041.png', 'IMG_0042.png', 'IMG_0043.png', '7', '\u5915\u713C\u3051 #2.png'];
-      const first = workshop.make(pictures(names));
+      const names = ['IMG_0041.png', 'IMG_0042.png', 'IMG_0043.png', '7', 'IMG_0041.png', '\u5915\u713C\u3051 #2.png'];
+      const list = pictures(names);
+      list[4].colour = list[0].colour; // one file, named twice
+      const first = workshop.make(list);
       await open(first);
       for (let i = 0; i < names.length; i++) {
         if (i) await page.press('ArrowRight');
@@ -390,11 +395,17 @@ export function slideshowTests(launch) {
       }
       const link = page.url().replace(/^.*#/, '#');
       assert.equal(link, '#%E5%A4%95%E7%84%BC%E3%81%91%20%232.png');
+      // The second picture of a name: a reload stays on it.
+      await page.press('ArrowLeft');
+      await expectPicture(page, first, 4);
+      assert.ok(page.url().endsWith('#IMG_0041.png:2'), page.url());
+      await page.reload();
+      await expectPicture(page, first, 4);
 
       // The slideshow made again with a picture added in front, another
       // left out: the links still open the pictures they name, and old
       // links by number still open that position.
-      const again = workshop.make(pictures(['IMG_0040.png', 'IMG_0041.png', 'IMG_0043.png', '7', names[4]]));
+      const again = workshop.make(pictures(['IMG_0040.png', 'IMG_0041.png', 'IMG_0043.png', '7', names[5]]));
       const notice = () => page.evaluate(() => {
         const n = document.getElementById('notice');
         return n.hidden ? null : n.textContent;
@@ -1299,9 +1310,10 @@ export function slideshowTests(launch) {
       const server = await serve(own.dir);
       server.hold((name) => name === 'hangs.png');
       try {
-        await open({ ...own, url: server.url }, '?play&interval=0.5');
+        await open({ ...own, url: server.url }, '?interval=0.5');
         await expectPicture(page, own, 0);
         await logCounter(page);
+        await page.press('p');
         await eventually(async () => assert.equal(await problemText(page), `${SAYS.notFound}gone.png`), 'the 404', 4000);
         await eventually(async () => assert.equal((await readState(page)).spinner, true), 'waiting', 4000);
         await eventually(async () => {

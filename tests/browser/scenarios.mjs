@@ -1216,10 +1216,12 @@ export function slideshowTests(launch) {
         assert.ok(seen[0].ms >= 900 && seen[0].ms < 1900, `remembered 1 s: stayed ${seen[0].ms} ms`);
         await page.press(']');
         assert.equal(await notice(), INTERVAL_SHOWN(2));
+        // (The first picture to come after ] stays its whole time: on a busy
+        // machine ] may come after the step to the fourth.)
         await page.evaluate(() => { window.counterLog = []; });
-        await expectPicture(page, show, 3);
         await expectPicture(page, show, 0);
-        seen = await stays(page);
+        await expectPicture(page, show, 1);
+        seen = (await stays(page)).filter((s) => s.counter === '1 / 4');
         assert.ok(seen[0].ms >= 1900 && seen[0].ms < 2900, `2 s: stayed ${seen[0].ms} ms`);
       } finally {
         await page.evaluate(() => localStorage.removeItem('skivora.interval'));

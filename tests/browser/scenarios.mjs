@@ -942,6 +942,18 @@ export function slideshowTests(launch) {
       assert.deepEqual(marks, { active: 'tile-1', current: ['tile-1'], selected: ['tile-1'] });
       await page.press('ArrowRight');
       assert.equal(await page.evaluate(() => document.getElementById('sheet').getAttribute('aria-activedescendant')), 'tile-2');
+      // As seen: the tile on screen has its line at the foot and no ring;
+      // the chosen one its ring.
+      await eventually(async () => {
+        const [current, chosen] = await page.evaluate(() => ['tile-1', 'tile-2'].map((id) => {
+          const { x, y, width, height } = document.getElementById(id).getBoundingClientRect();
+          return { x, y, width, height };
+        }));
+        const shot = await page.screenshot();
+        assertColour(shot.pixel(current.x + current.width / 2, current.y + current.height - 1), BLUE, 'the current tile\'s line');
+        assert.ok(Math.abs(shot.pixel(current.x + 1, current.y + current.height / 2)[2] - BLUE[2]) > 20, 'no ring on the current tile');
+        assertColour(shot.pixel(chosen.x + 1, chosen.y + chosen.height / 2), BLUE, 'the chosen tile\'s ring');
+      }, 'the marks');
 
       // Closed, the focus is on the button again, with its ring.
       await page.press('Escape');

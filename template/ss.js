@@ -16,7 +16,7 @@
 //   Loading            pictures fetched ahead, waiting under the cover
 //   The crossfade      one picture fading into the next while playing
 //   Showing            a picture comes in and goes on screen
-//   The address        frame.html#5 is the fifth picture
+//   The address        frame.html#sunset.jpg is the picture of that name
 //   Fitting and zoom   the picture fitted to the stage, or zoomed in
 //   Pointer and touch  clicks, swipes, drags, pinches and the wheel
 //   Full screen        and the bar and the pointer going away at rest
@@ -40,12 +40,25 @@ var images = new Array(%0:d);
   var INTERVAL_STORE = 'skivora.interval';
   // How long a note such as the new interval stays on screen.
   var NOTICE_MS = 1500;
+  // How long the note stays that the picture an address names is not in
+  // this slideshow (it names the one shown instead).
+  var ADDRESS_NOTICE_MS = 6000;
   // While playing, one picture fades into the next over this long (at most
   // 40%% of the interval); a step by hand is immediate, so that a held key
   // keeps up, and so is every step for readers who ask for less motion.
   var CROSSFADE_MS = 600;
   // How long a picture may keep the page waiting before the spinner shows.
   var SPINNER_MS = 300;
+  // How long, beyond the interval, the page waits for the picture asked
+  // for before it says that the picture could not be loaded in time and
+  // goes on (a request that never ends would stop the show for good).  A
+  // 5 MB photo takes 25 s over a slow phone link (Chromium's "Slow 4G", 7 s
+  // over "Fast 4G"; see docs/performance.md): asked for in advance, as the
+  // next picture, it has two intervals and this long to come, 30 s at the
+  // usual 5 s interval.  Such a picture keeps loading, and the latest
+  // LATE_KEPT of them are kept for their next turn.
+  var LATE_MS = 20000;
+  var LATE_KEPT = 3;
   // Pictures of more pixels than this (scans, stitched panoramas; more than
   // cameras make) can take a browser seconds to decode, and Chromium draws
   // no new frame of the page meanwhile.  They are not prepared under the
@@ -83,24 +96,39 @@ var images = new Array(%0:d);
   var TEXTS = {
     ja: {
       cannotShow: '\u8868\u793A\u3067\u304D\u307E\u305B\u3093: ',
+      notFound: '\u898B\u3064\u304B\u308A\u307E\u305B\u3093: ',
+      couldNotLoad: '\u8AAD\u307F\u8FBC\u3081\u307E\u305B\u3093\u3067\u3057\u305F: ',
+      late: '\u6642\u9593\u5185\u306B\u8AAD\u307F\u8FBC\u3081\u307E\u305B\u3093\u3067\u3057\u305F: ',
       controls: '\u64CD\u4F5C',
       loading: '\u8AAD\u307F\u8FBC\u307F\u4E2D',
       labels: {
         prev: '\u524D\u3078', next: '\u6B21\u3078', play: '\u518D\u751F', pause: '\u4E00\u6642\u505C\u6B62', overview: '\u4E00\u89A7',
-        help: '\u30AD\u30FC\u3068\u64CD\u4F5C', fullscreen: '\u5168\u753B\u9762', leaveFullscreen: '\u5168\u753B\u9762\u3092\u7D42\u4E86'
+        help: '\u30AD\u30FC\u3068\u64CD\u4F5C', fullscreen: '\u5168\u753B\u9762', leaveFullscreen: '\u5168\u753B\u9762\u3092\u7D42\u4E86',
+        closeOverview: '\u4E00\u89A7\u3092\u9589\u3058\u308B'
       },
       helpClose: 'Esc \u304B ? \u3067\u9589\u3058\u307E\u3059\u3002',
+      notInShow: function (name, shown) {
+        return '\u300C' + name + '\u300D\u306F\u3053\u306E\u30B9\u30E9\u30A4\u30C9\u30B7\u30E7\u30FC\u306B\u3042\u308A\u307E\u305B\u3093\u3002\u300C' +
+          shown + '\u300D\u3092\u8868\u793A\u3057\u307E\u3059';
+      },
       interval: function (seconds) { return '\u8868\u793A\u9593\u9694 ' + seconds + ' \u79D2'; }
     },
     en: {
       cannotShow: 'Cannot show: ',
+      notFound: 'Not found: ',
+      couldNotLoad: 'Could not load: ',
+      late: 'Could not load in time: ',
       controls: 'Controls',
       loading: 'Loading',
       labels: {
         prev: 'Previous', next: 'Next', play: 'Play', pause: 'Pause', overview: 'Overview',
-        help: 'Keys and gestures', fullscreen: 'Full screen', leaveFullscreen: 'Leave full screen'
+        help: 'Keys and gestures', fullscreen: 'Full screen', leaveFullscreen: 'Leave full screen',
+        closeOverview: 'Close the overview'
       },
       helpClose: 'Esc or ? closes it.',
+      notInShow: function (name, shown) {
+        return '\u201C' + name + '\u201D is not in this slideshow: showing \u201C' + shown + '\u201D';
+      },
       interval: function (seconds) { return 'Every ' + seconds + ' s'; }
     }
   };
@@ -166,11 +194,13 @@ var images = new Array(%0:d);
   var progress = document.getElementById('progress');
   var nameBox = document.getElementById('name');
   var counter = document.getElementById('counter');
+  var said = document.getElementById('said');
   var nav = document.getElementById('nav');
   var bar = document.getElementById('bar');
   var help = document.getElementById('help');
   var overview = document.getElementById('overview');
   var sheet = document.getElementById('sheet');
+  var closeButton = document.getElementById('close-overview');
   var notice = document.getElementById('notice');
   var languages = navigator.languages && navigator.languages.length ? navigator.languages : [navigator.language];
   var language = /^ja\b/i.test(languages[0] || '') ? 'ja' : 'en';
@@ -184,6 +214,9 @@ var images = new Array(%0:d);
   nav.title = text.controls;
   spinner.setAttribute('aria-label', text.loading);
   sheet.setAttribute('aria-label', text.labels.overview);
+  overview.setAttribute('aria-label', text.labels.overview);
+  closeButton.setAttribute('aria-label', text.labels.closeOverview);
+  closeButton.title = text.labels.closeOverview + ' (Esc)';
   // The bar holds as many buttons as this browser can use.
   nav.style.setProperty('--buttons', canFullscreen ? 6 : 5);
 
@@ -220,7 +253,9 @@ var images = new Array(%0:d);
 
   // The bar and the title name a picture: the one on screen, or the tile
   // chosen in the overview.  (A picture going on screen is named on the bar
-  // at once and in the title once it is drawn.)
+  // at once and in the title once it is drawn.)  Until the first picture
+  // is drawn the title says that it is loading, and which one: frame.html
+  // names the first picture, which may not be the one asked for.
   function position(index) {
     return (index + 1) + ' / ' + count;
   }
@@ -234,6 +269,16 @@ var images = new Array(%0:d);
 
   function labelTitle(index) {
     document.title = shownName(index) + ' (' + position(index) + ')';
+  }
+
+  function labelTitleLoading(index) {
+    document.title = text.loading + ' (' + position(index) + ')';
+  }
+
+  // A screen reader hears the picture drawn, or the message in its place,
+  // with its position: once a step (see present).
+  function announce(index, message) {
+    said.textContent = (message || shownName(index)) + ' (' + position(index) + ')';
   }
 
   function label(index) {
@@ -250,9 +295,9 @@ var images = new Array(%0:d);
   // the page shows at each.
 
   var slide = {
-    asked: -1,      // the picture asked for, on screen once it has come in
+    asked: -1,      // the picture asked for, on screen once it has come in: where a step goes from
     current: -1,    // the picture on screen, or going on screen in the next frame
-    drawn: -1,      // the picture drawn: where a step goes from
+    drawn: -1,      // the picture drawn
     fading: false,  // whether the picture asked for fades in (a step while playing)
 
     // Picture `index` is asked for; false when it is on its way already
@@ -286,10 +331,11 @@ var images = new Array(%0:d);
       return true;
     },
 
-    // Where a step goes from: the picture drawn, also while another one
-    // keeps the reader waiting.
+    // Where a step goes from: the picture asked for, also while it keeps
+    // the reader waiting, so that three steps ask for the third picture
+    // on, and a picture that never comes can be stepped past.
     stepFrom: function () {
-      return this.drawn >= 0 ? this.drawn : this.asked >= 0 ? this.asked : 0;
+      return this.asked >= 0 ? this.asked : 0;
     },
 
     // Whether the picture asked for is on screen and drawn: the clock of
@@ -378,11 +424,11 @@ var images = new Array(%0:d);
     scheduleStep();
   }
 
-  function showNotice(message) {
+  function showNotice(message, ms) {
     notice.textContent = message;
     notice.hidden = false;
     clearTimeout(noticeTimer);
-    noticeTimer = setTimeout(function () { notice.hidden = true; }, NOTICE_MS);
+    noticeTimer = setTimeout(function () { notice.hidden = true; }, ms || NOTICE_MS);
   }
 
   // While playing the screen stays awake, where the browser offers that.
@@ -417,10 +463,14 @@ var images = new Array(%0:d);
   // they will be shown, so that the browser decodes them at that size
   // before their turn: a step to one of them is a change of layers.
 
-  // index -> { index, element, ready, ok, spinnerRaised } for the pictures
-  // near the one on screen: ok is null until the picture has come in, then
-  // whether it can be shown.
+  // index -> { index, element, ready, ok, failure, late, spinnerRaised }
+  // for the pictures near the one on screen: ok is null until the picture
+  // has come in, then whether it can be shown; failure says why not (see
+  // whyFailed); late once it kept the page waiting too long.
   var entries = {};
+  // The pictures that were not in in time (indexes, the latest last): they
+  // go on loading, to be shown when their turn comes again.
+  var late = [];
 
   // The entry of picture `index`, made (and its picture asked for) if need be.
   function entryFor(index) {
@@ -447,6 +497,11 @@ var images = new Array(%0:d);
     item.ready = new Promise(function (resolve) {
       element.addEventListener(isClip(index) ? 'loadeddata' : 'load', function () { resolve(true); });
       element.addEventListener('error', function () { resolve(false); });
+    }).then(function (ok) {
+      return ok || whyFailed(url).then(function (why) {
+        item.failure = why;
+        return false;
+      });
     });
     element.src = url;
     item.element = element;
@@ -464,6 +519,22 @@ var images = new Array(%0:d);
     return item;
   }
 
+  // Why a picture did not come, over the web, where the page can ask the
+  // server again: 'missing' (it has no such file), 'network' (the link
+  // failed, or the server did: the picture is asked for again when the
+  // reader comes back to it) or 'unreadable' (it came, and is no picture
+  // this browser shows).  Of a local file the browser tells no more than
+  // that it cannot be shown.
+  function whyFailed(url) {
+    if (!/^https?:$/.test(location.protocol) || !window.fetch) return Promise.resolve('unreadable');
+    return fetch(url, { method: 'HEAD', cache: 'no-store' }).then(function (response) {
+      if (response.status === 404 || response.status === 410) return 'missing';
+      return response.ok ? 'unreadable' : 'network';
+    }, function () {
+      return 'network';
+    });
+  }
+
   function hasEntry(index) {
     return !!entries[index];
   }
@@ -473,16 +544,21 @@ var images = new Array(%0:d);
     return entries[item.index] === item;
   }
 
-  // Drops every entry but those of these indexes and those whose element
-  // is one of `elements`; a dropped picture stops loading.
+  // Drops every entry but those of these indexes, those whose element is
+  // one of `elements` and the late ones; a dropped picture stops loading.
   function keepOnly(indexes, elements) {
     for (var key in entries) {
       var item = entries[key];
       if (indexes.indexOf(item.index) >= 0 || elements.indexOf(item.element) >= 0) continue;
-      if (item.element.parentNode) stage.removeChild(item.element);
-      unload(item.element);
-      delete entries[key];
+      if (late.indexOf(item.index) >= 0) continue;
+      drop(item);
     }
+  }
+
+  function drop(item) {
+    if (item.element.parentNode) stage.removeChild(item.element);
+    unload(item.element);
+    delete entries[item.index];
   }
 
   // Stops a picture or clip loading.  (A picture's src is emptied rather
@@ -495,6 +571,12 @@ var images = new Array(%0:d);
     } else {
       element.src = '';
     }
+  }
+
+  // Picture `index` was not in in time: it is kept loading (the latest
+  // LATE_KEPT of such pictures are).
+  function keepLate(index) {
+    late = late.filter(function (i) { return i !== index; }).concat([index]).slice(-LATE_KEPT);
   }
 
   function neighbours(index) {
@@ -541,6 +623,7 @@ var images = new Array(%0:d);
 
   var shownElement = null;    // the element on screen: an <img>, a <video> or null
   var spinnerTimer = 0;       // raises the spinner while the picture asked for keeps the reader waiting
+  var lateTimer = 0;          // gives up waiting for the picture asked for
   var prefetchTimer = 0;      // fetches the neighbours once the picture on screen is drawn
   var animationRestarts = 0;  // gives each showing of an animation an address of its own
 
@@ -553,30 +636,49 @@ var images = new Array(%0:d);
     // come: running on, it would step past it.  It starts again once that
     // picture is drawn.
     scheduleStep();
+    if (slide.drawn < 0) labelTitleLoading(index);
     var item = entryFor(index);
+    // A picture the link failed to bring is asked for again.
+    if (item.failure === 'network') {
+      drop(item);
+      item = entryFor(index);
+    }
     keepOnly([index, slide.current].concat(neighbours(slide.current)), keptElements());
     clearTimeout(spinnerTimer);
+    clearTimeout(lateTimer);
     if (item.ok !== null) {
       // In already: it goes on screen at once.
       if (slide.arrives(item)) present(item);
       return;
     }
     spinnerTimer = setTimeout(function () { spinner.hidden = false; }, SPINNER_MS);
-    item.ready.then(function () {
-      if (slide.arrives(item)) present(item);
-    });
+    // Not in after the interval and LATE_MS: the page says so in its place
+    // and goes on; the picture still goes on screen if it comes while it
+    // is the one asked for.
+    lateTimer = setTimeout(function () {
+      if (!slide.arrives(item) || item.ok !== null) return;
+      item.late = true;
+      keepLate(index);
+      present(item);
+    }, intervalMs + LATE_MS);
+    if (!item.awaited) {
+      item.awaited = true;
+      item.ready.then(function () {
+        if (slide.arrives(item)) present(item);
+      });
+    }
   }
 
-  // A step goes from the picture on screen, also while another one keeps
-  // the reader waiting.
+  // A step goes from the picture asked for (see slide.stepFrom).
   function step(delta, fading) {
     show(slide.stepFrom() + delta, fading);
   }
 
-  // Puts entry `item`, come in or failed, on screen; a large picture once
-  // the spinner is up.
+  // Puts entry `item`, come in, failed or late, on screen; a large picture
+  // once the spinner is up.
   function present(item) {
     clearTimeout(spinnerTimer);
+    clearTimeout(lateTimer);
     clearTimeout(prefetchTimer);
     var large = item.ok && item.element.large;
     // A large picture: the spinner goes up first, over the picture before.
@@ -593,8 +695,9 @@ var images = new Array(%0:d);
     replaceShownElement(item);
     slide.goesOnScreen(item, large);
     unzoom();
-    problem.hidden = item.ok;
-    if (!item.ok) problem.textContent = text.cannotShow + shownName(item.index);
+    if (item.ok) late = late.filter(function (i) { return i !== item.index; });
+    problem.hidden = !!item.ok;
+    problem.textContent = problemText(item);
     // (While the overview is open, the bar names the tile chosen there.)
     if (overview.hidden) labelBar(item.index);
     else drawTiles();
@@ -606,8 +709,20 @@ var images = new Array(%0:d);
       item.spinnerRaised = false;
       rememberPlace(item.index);
       if (overview.hidden) labelTitle(item.index);
+      // Not while playing, unless asked for by a step by hand.
+      if (!(playing && slide.fading)) announce(item.index, problemText(item));
       if (playing) scheduleStep();
     });
+  }
+
+  // What the stage says in place of entry `item`'s picture: nothing once
+  // it is in.
+  function problemText(item) {
+    if (item.ok) return '';
+    var why = item.ok === null ? text.late
+      : item.failure === 'missing' ? text.notFound
+      : item.failure === 'network' ? text.couldNotLoad : text.cannotShow;
+    return why + shownName(item.index);
   }
 
   // Puts the element of entry `item` (none for a picture that cannot be
@@ -711,18 +826,142 @@ var images = new Array(%0:d);
     }
   }
 
-  // ---- The address: frame.html#5 is the fifth picture.  Moving replaces
+  // ---- The address: frame.html#sunset.jpg is the picture of that name,
+  // written as in its URL, so that a link saved or shared opens that
+  // picture also once pictures are added or the slideshow is made again.
+  // A number is a position: frame.html#5, the fifth picture, as links said
+  // before names did (a name of digits alone has its first digit escaped:
+  // #%%3125 is "125").  The second picture of one name is #name:2, and so
+  // on (a colon in a name is escaped).  A name this slideshow does not have
+  // opens the nearest one (see nearestName), with a note.  Moving replaces
   // the address instead of adding to the history, and a reload stays where
   // it was.
 
+  function addressOf(index) {
+    var name = String(images[index]);
+    var address = pictureUrl(name);
+    if (/^[0-9]+$/.test(address)) address = '%%3' + address;
+    var copy = 1;  // which picture of this name it is
+    for (var i = 0; i < index; i++) {
+      if (String(images[i]) === name) copy++;
+    }
+    return copy > 1 ? address + ':' + copy : address;
+  }
+
+  // An address with every byte written as %%XX, in capitals, so that two
+  // spellings of one name compare equal.
+  function canonical(address) {
+    return address.replace(/%%[0-9A-Fa-f]{2}|[^%%]+|%%/g, function (part) {
+      if (part.length === 3 && part.charAt(0) === '%%') return part.toUpperCase();
+      var escaped;
+      try {
+        escaped = encodeURIComponent(part);
+      } catch (e) {
+        escaped = part;  // a lone surrogate, which no address holds
+      }
+      return escaped.replace(/%%[0-9A-F]{2}|[^%%]/g, function (c) {
+        return c.length === 3 ? c : '%%' + ('0' + c.charCodeAt(0).toString(16).toUpperCase()).slice(-2);
+      });
+    });
+  }
+
+  // The index of the picture whose address this is (of more pictures of
+  // its name than there are, the last), or -1.  Names are compared as text
+  // where the address decodes as UTF-8 (quick, also for 20,000 names), else
+  // byte for byte.
+  function indexOfAddress(address) {
+    var copy = 1;
+    var mark = /:([0-9]+)$/.exec(address);
+    if (mark) {
+      copy = Number(mark[1]);
+      address = address.slice(0, mark.index);
+    }
+    var name = null;
+    try {
+      name = decodeURIComponent(address);
+    } catch (e) { /* bytes that are not UTF-8 */ }
+    var key = name === null ? canonical(address) : null;
+    var found = -1;
+    for (var i = 0, seen = 0; i < count && seen < copy; i++) {
+      if (name !== null ? String(images[i]) === name : canonical(pictureUrl(String(images[i]))) === key) {
+        found = i;
+        seen++;
+      }
+    }
+    return found;
+  }
+
+  // The name an address stands for, as shown (bytes that are not UTF-8 as
+  // U+FFFD).
+  function nameOfAddress(address) {
+    return address.replace(/(%%[0-9A-Fa-f]{2})+/g, function (run) {
+      try {
+        return decodeURIComponent(run);
+      } catch (e) {
+        return '\uFFFD';
+      }
+    });
+  }
+
+  // The picture nearest a name this slideshow does not have: of the names
+  // that begin with the most of it, the first that sorts after it (numbers
+  // by value), else the last before it; the first picture when no name
+  // begins as it does.  Photos of a camera or a series are shown in name
+  // order, and a link to one that has gone opens the one after it.
+  function nearestName(name) {
+    var longest = 0;
+    var shared = [];
+    for (var i = 0; i < count; i++) {
+      var other = String(images[i]);
+      var n = 0;
+      while (n < name.length && n < other.length && name.charCodeAt(n) === other.charCodeAt(n)) n++;
+      if (n > longest) {
+        longest = n;
+        shared = [];
+      }
+      if (n === longest && n > 0) shared.push(i);
+    }
+    if (!shared.length) return 0;
+    var order = window.Intl ? new Intl.Collator(undefined, { numeric: true }).compare
+      : function (a, b) { return a < b ? -1 : a > b ? 1 : 0; };
+    var after = -1;
+    var before = -1;
+    shared.forEach(function (index) {
+      var other = String(images[index]);
+      if (order(other, name) > 0) {
+        if (after < 0 || order(other, String(images[after])) < 0) after = index;
+      } else if (before < 0 || order(other, String(images[before])) > 0) {
+        before = index;
+      }
+    });
+    return after >= 0 ? after : before;
+  }
+
+  // The picture the address names: { index }, with `missing`, the name
+  // asked for, when this slideshow has no picture of that name.
   function placeInUrl() {
-    var match = /^#([0-9]+)$/.exec(location.hash);
-    var number = match ? Number(match[1]) : 0;
-    return number >= 1 && number <= count ? number - 1 : 0;
+    var address = location.hash.replace(/^#/, '');
+    if (/^[0-9]+$/.test(address)) {
+      var number = Number(address);
+      return { index: number >= 1 && number <= count ? number - 1 : 0 };
+    }
+    if (!address || count === 0) return { index: 0 };
+    var index = indexOfAddress(address);
+    if (index >= 0) return { index: index };
+    var name = nameOfAddress(address.replace(/:[0-9]+$/, ''));
+    return { index: nearestName(name), missing: name };
+  }
+
+  // Shows the picture the address names, and says so when it is another.
+  function goToAddress() {
+    var place = placeInUrl();
+    if (place.missing) showNotice(text.notInShow(place.missing, shownName(place.index)), ADDRESS_NOTICE_MS);
+    if (place.index !== slide.asked) show(place.index);
+    else if (slide.isSettled()) rememberPlace(place.index);
   }
 
   function rememberPlace(index) {
-    var hash = '#' + (index + 1);
+    var hash = '#' + addressOf(index);
     if (location.hash === hash) return;
     try {
       history.replaceState(history.state, '', hash);
@@ -731,10 +970,7 @@ var images = new Array(%0:d);
     }
   }
 
-  window.addEventListener('hashchange', function () {
-    var index = placeInUrl();
-    if (index !== slide.asked) show(index);
-  });
+  window.addEventListener('hashchange', goToAddress);
 
   // ---- Fitting and zoom.  A picture is never drawn larger than its own
   // size unless the reader zooms in; zoomed, it keeps its place under the
@@ -1111,6 +1347,7 @@ var images = new Array(%0:d);
     tile.className = 'tile';
     tile.setAttribute('role', 'option');
     tile.setAttribute('data-index', index);
+    tile.id = 'tile-' + index;
     tile.index = index;
     tile.title = shownName(index);
     var name = document.createElement('span');
@@ -1265,7 +1502,11 @@ var images = new Array(%0:d);
       tiles[i].classList.toggle('current', i === slide.current);
       tiles[i].classList.toggle('selected', i === selected);
       tiles[i].setAttribute('aria-selected', i === selected);
+      if (i === slide.current) tiles[i].setAttribute('aria-current', 'true');
+      else tiles[i].removeAttribute('aria-current');
     }
+    // The list has the focus; the tile chosen is the one a screen reader reads.
+    sheet.setAttribute('aria-activedescendant', 'tile-' + selected);
     fillTiles();
   }
 
@@ -1293,15 +1534,22 @@ var images = new Array(%0:d);
     label(selected);
   }
 
+  // While the overview is open the focus stays in it, on the list of
+  // tiles or its close button; closed, it goes back where it was, to the
+  // control that opened it (a button of the bar: nav.html is focused for
+  // the page as a whole).
+  var overviewOpener = null;
+
   function openOverview() {
     if (count === 0) return;
+    overviewOpener = document.activeElement;
     overview.hidden = false;
     selected = slide.current < 0 ? 0 : slide.current;
     arrangeTiles();
     revealSelected(true);
     drawTiles();
     label(selected);
-    overview.focus();
+    sheet.focus();
   }
 
   function closeOverview() {
@@ -1309,7 +1557,18 @@ var images = new Array(%0:d);
     for (var key in tiles) dropTile(tiles[key]);
     tiles = {};
     if (slide.current >= 0) label(slide.current);
+    var opener = overviewOpener;
+    overviewOpener = null;
+    if (opener === nav) focusBar();
+    else if (opener && opener !== document.body && document.contains(opener)) opener.focus();
   }
+
+  // Tab and Shift+Tab go from the list to the close button and back.
+  function overviewTab() {
+    (document.activeElement === closeButton ? sheet : closeButton).focus();
+  }
+
+  closeButton.addEventListener('click', closeOverview);
 
   // Closes the overview on entry `index`.
   function openTile(index) {
@@ -1444,6 +1703,13 @@ var images = new Array(%0:d);
 
   document.addEventListener('keydown', function (e) {
     if (e.ctrlKey || e.altKey || e.metaKey || e.defaultPrevented) return;
+    // Space and Enter on a focused button press that button.
+    if ((e.key === ' ' || e.key === 'Enter') && e.target.tagName === 'BUTTON') return;
+    if (e.key === 'Tab' && !overview.hidden) {
+      e.preventDefault();
+      overviewTab();
+      return;
+    }
     if (pressKey(e.key, e.repeat)) e.preventDefault();
   });
 
@@ -1456,6 +1722,12 @@ var images = new Array(%0:d);
     if (!nav.getAttribute('src')) nav.src = 'nav.html';
   }
 
+  // The focus goes back to the bar, on the button it left.
+  function focusBar() {
+    nav.focus();
+    if (nav.contentWindow) nav.contentWindow.postMessage({ type: 'focus' }, '*');
+  }
+
   function sendState() {
     if (!nav.contentWindow) return;
     nav.contentWindow.postMessage({
@@ -1464,6 +1736,7 @@ var images = new Array(%0:d);
       fullscreen: !!document.fullscreenElement,
       canFullscreen: canFullscreen,
       labels: text.labels,
+      controls: text.controls,
       language: language
     }, '*');
   }
@@ -1480,7 +1753,7 @@ var images = new Array(%0:d);
 
   // ---- Start: the picture in the address, and play at once if asked.
 
-  show(placeInUrl());
+  goToAddress();
   if (count === 0) loadButtons();
   if (playAtOnce) setPlaying(true);
 })();

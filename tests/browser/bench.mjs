@@ -40,6 +40,14 @@
 // (or after) it was on screen the title named it, and whether the spinner
 // showed.  N repetitions (3 by default), medians.
 //
+//   bash scripts/bench.sh page --link
+//
+// measures, in Chromium, how long a photo of about 5 MB (a 4200 x 2800
+// JPEG), not asked for in advance, takes to come over a phone's link, as Chromium's developer tools
+// throttle one ("Fast 4G" and "Slow 4G"), from the step to the picture on
+// screen, served by a local web server: what the page's patience for a
+// picture (LATE_MS in ss.js) is chosen by.
+//
 // --overview measures the overview alone, with 2,000 distinct 12-megapixel
 // photos (made once into build-page-bench/photos-12mp/ by lib/photos.mjs,
 // about 6 GB), beside the browsers' own ways of filling a screen of such
@@ -53,6 +61,7 @@ import { floorPage } from './lib/overview-floor.mjs';
 import { makePhotos } from './lib/photos.mjs';
 import { writeBlocksPng } from './lib/png.mjs';
 import { startScreen } from './lib/screen.mjs';
+import { serve } from './lib/server.mjs';
 import { ROOT, Workshop } from './lib/slideshow.mjs';
 
 const args = process.argv.slice(2);
@@ -808,9 +817,47 @@ function printOverview(browser, ways, results, grid) {
   }
 }
 
+// Chromium's developer tools' presets: bytes a second down and up, and
+// the round trip in ms (the figures it sends over its protocol).
+const LINKS = {
+  'Fast 4G': { download: (9 * 1000 * 1000 * 0.9) / 8, upload: (1.5 * 1000 * 1000 * 0.9) / 8, latency: 60 * 2.75 },
+  'Slow 4G': { download: (1.6 * 1000 * 1000 * 0.9) / 8, upload: (750 * 1000 * 0.9) / 8, latency: 150 * 3.75 },
+};
+
+async function linkFigures() {
+  const photo = paint('link-5mb.jpg', '4200x2800', 21);
+  // The photo third: two steps at once ask for it without its being a
+  // neighbour fetched in advance.
+  const own = workshop.make([...['a.png', 'b.png'].map((name, i) => ({ name, colour: [40 * i, 40, 40] })),
+    { name: 'photo.jpg', link: photo }, { name: 'd.png', colour: [90, 90, 90] }, { name: 'e.png', colour: [90, 0, 90] }]);
+  const server = await serve(own.dir);
+  const browser = await launchChromium(path.join(workshop.base, 'profile-link'));
+  try {
+    console.log(`photo: ${(fs.statSync(photo).size / 1e6).toFixed(1)} MB`);
+    for (const [name, link] of Object.entries(LINKS)) {
+      const page = await browser.open(server.url);
+      await page.evaluate(() => new Promise((r) => setTimeout(r, 500)));
+      await page.throttle({ offline: false, latency: link.latency, downloadThroughput: link.download, uploadThroughput: link.upload });
+      const started = Date.now();
+      await page.press('ArrowRight');
+      await page.press('ArrowRight');
+      await page.evaluate(() => new Promise((resolve) => {
+        const check = () => (document.getElementById('counter').textContent === '3 / 5' ? resolve() : setTimeout(check, 50));
+        check();
+      }));
+      console.log(`${name}: ${((Date.now() - started) / 1000).toFixed(1)} s from the step to the photo on screen`);
+      await page.close();
+    }
+  } finally {
+    await browser.close();
+    await server.close();
+  }
+}
+
 try {
   const launches = [launchChromium, launchFirefox].filter((l) => !only || l.name.toLowerCase().includes(only));
-  if (args.includes('--overview')) await overviewFigures(launches);
+  if (args.includes('--link')) await linkFigures();
+  else if (args.includes('--overview')) await overviewFigures(launches);
   else await pageFigures(launches);
 } finally {
   workshop.cleanup();

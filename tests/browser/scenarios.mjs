@@ -5,9 +5,12 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { after, afterEach, before, describe, it } from 'node:test';
 import { profileDir } from './lib/browsers.mjs';
+import { createRequire } from 'node:module';
 import { serve } from './lib/server.mjs';
 import { animatedGif } from './lib/gif.mjs';
 import { colour, cp932Bytes, Workshop } from './lib/slideshow.mjs';
+
+const AXE = fs.readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
 
 const BACKGROUND = [17, 17, 17];
 // The page's blue: the progress line while playing, and the marks of the
@@ -101,6 +104,44 @@ function readState(page) {
   });
 }
 
+// The message on the stage in place of a picture, or null.
+function problemText(page) {
+  return page.evaluate(() => {
+    const p = document.getElementById('problem');
+    return p.hidden ? null : p.textContent;
+  });
+}
+
+// What the page says in place of a picture, by why (the test browsers
+// prefer Japanese).
+const SAYS = {
+  cannotShow: '\u8868\u793A\u3067\u304D\u307E\u305B\u3093: ',
+  notFound: '\u898B\u3064\u304B\u308A\u307E\u305B\u3093: ',
+  couldNotLoad: '\u8AAD\u307F\u8FBC\u3081\u307E\u305B\u3093\u3067\u3057\u305F: ',
+  late: '\u6642\u9593\u5185\u306B\u8AAD\u307F\u8FBC\u3081\u307E\u305B\u3093\u3067\u3057\u305F: ',
+};
+
+// Drops the browser's reports of answers the test's server gave on purpose
+// (a 404, a dropped connection, a request cut as the server closes) from a
+// page's problems, now and until the page closes.
+function expectFailedRequests(target) {
+  target.failedExpected = true;
+  target.problems.splice(0, Infinity, ...target.problems.filter((p) => !/Failed to load resource/.test(p)));
+}
+
+// A picture's address in the page's address: its name's bytes (UTF-8, or
+// the bytes themselves for a name that is not), each escaped as %XX but
+// letters, digits and -_.!~*'(); a name of digits alone has its first digit
+// escaped, as a number is a position; the second picture of a name is
+// name:2, and so on.
+function addressOf(name, copy = 1) {
+  const bytes = Buffer.isBuffer(name) ? name : Buffer.from(name, 'utf8');
+  let address = [...bytes].map((b) => (/[A-Za-z0-9\-_.!~*'()]/.test(String.fromCharCode(b)) ? String.fromCharCode(b)
+    : `%${b.toString(16).toUpperCase().padStart(2, '0')}`)).join('');
+  if (/^[0-9]+$/.test(address)) address = `%3${address}`;
+  return copy > 1 ? `${address}:${copy}` : address;
+}
+
 // Waits until picture `index` (from 0) of `show` is on screen.
 async function expectPicture(page, show, index) {
   const { name, shown = name, colour: want } = show.pictures[index];
@@ -110,7 +151,8 @@ async function expectPicture(page, show, index) {
     assert.equal(state.counter, position);
     assert.equal(state.name, shown);
     assert.equal(state.title, asTitle(`${shown} (${position})`));
-    assert.equal(state.hash, `#${index + 1}`);
+    const copy = show.pictures.slice(0, index + 1).filter((p) => String(p.name) === String(name)).length;
+    assert.equal(state.hash, `#${addressOf(name, copy)}`);
     assertColour(await page.colourAt(...centre(state.stage)), want, 'centre');
     return state;
   }, `picture ${position} (${JSON.stringify(shown)})`);
@@ -252,6 +294,7 @@ export function slideshowTests(launch) {
     page = null;
     await closing.close();
     if (closing.missingExpected) expectMissingFiles(closing);
+    if (closing.failedExpected) expectFailedRequests(closing);
     assert.deepEqual(closing.problems, [], 'the page had problems');
   }
 
@@ -315,6 +358,84 @@ export function slideshowTests(launch) {
       await expectPicture(page, show, 2);
     });
 
+    it('steps from the picture asked for, past one that never comes, by key, button and swipe', async () => {
+      const own = workshop.make(pictures(['a.png', 'b.png', 'hangs.png', 'd.png', 'e.png', 'f.png']));
+      const server = await serve(own.dir);
+      server.hold((name) => name === 'hangs.png');
+      try {
+        await open({ ...own, url: server.url });
+        const { stage } = await expectPicture(page, own, 0);
+        // Three presses: the third picture on.
+        for (let i = 0; i < 3; i++) await page.press('ArrowRight');
+        await expectPicture(page, own, 3);
+        await page.press('ArrowLeft');
+        await eventually(async () => assert.equal((await readState(page)).spinner, true), 'waiting for it');
+        await page.clickButton(LABEL.next);
+        await expectPicture(page, own, 3);
+        await page.press('ArrowLeft');
+        await eventually(async () => assert.equal((await readState(page)).spinner, true), 'waiting again');
+        const y = stage.y + stage.height / 2;
+        await page.drag([stage.x + stage.width * 0.8, y], [stage.x + stage.width * 0.2, y]);
+        await expectPicture(page, own, 3);
+        expectFailedRequests(page);
+      } finally {
+        await server.close();
+      }
+    });
+
+    it('names the picture in the address, so that a link opens it also in a slideshow made again', async () => {
+      const names = ['IMG_0041.png', 'IMG_0042.png', 'IMG_0043.png', '7', 'IMG_0041.png', '\u5915\u713C\u3051 #2.png'];
+      const list = pictures(names);
+      list[4].colour = list[0].colour; // one file, named twice
+      const first = workshop.make(list);
+      await open(first);
+      for (let i = 0; i < names.length; i++) {
+        if (i) await page.press('ArrowRight');
+        await expectPicture(page, first, i); // the address names each as it comes
+      }
+      const link = page.url().replace(/^.*#/, '#');
+      assert.equal(link, '#%E5%A4%95%E7%84%BC%E3%81%91%20%232.png');
+      // The second picture of a name: a reload stays on it.
+      await page.press('ArrowLeft');
+      await expectPicture(page, first, 4);
+      assert.ok(page.url().endsWith('#IMG_0041.png:2'), page.url());
+      await page.reload();
+      await expectPicture(page, first, 4);
+
+      // The slideshow made again with a picture added in front, another
+      // left out: the links still open the pictures they name, and old
+      // links by number still open that position.
+      const again = workshop.make(pictures(['IMG_0040.png', 'IMG_0041.png', 'IMG_0043.png', '7', names[5]]));
+      const notice = () => page.evaluate(() => {
+        const n = document.getElementById('notice');
+        return n.hidden ? null : n.textContent;
+      });
+      for (const [address, index] of [[link, 4], ['#IMG_0043.png', 2], ['#%37', 3], ['#2', 1], ['#img_0043.png', 0]]) {
+        await open(again, address);
+        await expectPicture(page, again, index);
+        if (address !== '#img_0043.png') assert.equal(await notice(), null, `no note for ${address}`);
+      }
+      // A name this slideshow lacks opens the picture after it in name
+      // order, and says so.
+      await open(again, '#IMG_0042.png');
+      await expectPicture(page, again, 2);
+      assert.equal(await notice(), '\u300CIMG_0042.png\u300D\u306F\u3053\u306E\u30B9\u30E9\u30A4\u30C9\u30B7\u30E7\u30FC\u306B\u3042\u308A\u307E\u305B\u3093\u3002\u300CIMG_0043.png\u300D\u3092\u8868\u793A\u3057\u307E\u3059');
+      await open(again, '#IMG_0099.png', { languages: ['en'] });
+      await expectPicture(page, again, 2);
+      assert.equal(await notice(), '\u201CIMG_0099.png\u201D is not in this slideshow: showing \u201CIMG_0043.png\u201D');
+
+      // Back and forward: a link followed in the page is a history entry,
+      // a step is not (it changes the entry's address).
+      await page.evaluate(() => { location.hash = '#IMG_0040.png'; });
+      await expectPicture(page, again, 0);
+      await page.press('ArrowRight');
+      await expectPicture(page, again, 1);
+      await page.evaluate(() => history.back());
+      await expectPicture(page, again, 2);
+      await page.evaluate(() => history.forward());
+      await expectPicture(page, again, 1);
+    });
+
     it('keeps its place in the address, without a history entry per picture', async () => {
       await open(show, '#3');
       await expectPicture(page, show, 2);
@@ -322,7 +443,7 @@ export function slideshowTests(launch) {
       await page.press('ArrowRight');
       await expectPicture(page, show, 3);
       assert.equal(await page.evaluate(() => history.length), entries);
-      assert.ok(page.url().endsWith('/frame.html#4'), page.url());
+      assert.ok(page.url().endsWith('/frame.html#four.png'), page.url());
       await page.reload();
       await expectPicture(page, show, 3);
       // Typed into the address bar: a picture, or the first one for anything else.
@@ -477,11 +598,78 @@ export function slideshowTests(launch) {
         assert.equal(state.name, 'next.png');
         assert.equal(state.spinner, true, 'the spinner shows');
         assertColour(await page.colourAt(...centre(state.stage)), own.pictures[1].colour, 'old picture');
-        // A second step while waiting goes on from the picture on screen:
-        // to slow.png still, not past it.
+        // A second step while waiting goes on from the picture asked for,
+        // past slow.png; back to it, it is shown once in.
         await page.press('ArrowRight');
-        state = await expectPicture(page, own, 2);
+        state = await expectPicture(page, own, 3);
         assert.equal(state.spinner, false);
+        await page.press('ArrowLeft');
+        await expectPicture(page, own, 2);
+      } finally {
+        await server.close();
+      }
+    });
+
+    it('names no picture in the title while the one asked for is loading', async () => {
+      const server = await serve(show.dir);
+      server.hold((name) => name === 'four.png');
+      try {
+        await open({ ...show, url: server.url }, '#4', { early: true });
+        // frame.html names the first picture; the page says what it waits for.
+        for (let i = 0; i < 3; i++) {
+          await eventually(async () => assert.equal((await readState(page)).title, '\u8AAD\u307F\u8FBC\u307F\u4E2D (4 / 4)'),
+            'loading, in the title');
+          await sleep(300);
+        }
+        server.hold(null);
+        server.release('four.png');
+        await expectPicture(page, show, 3);
+      } finally {
+        await server.close();
+      }
+    });
+
+    it('never draws the spinner over a message', async () => {
+      const own = workshop.make(pictures(['gone.png', 'slow.png']));
+      fs.rmSync(path.join(own.dir, 'gone.png'));
+      const server = await serve(own.dir);
+      server.hold((name) => name === 'slow.png');
+      try {
+        await open({ ...own, url: server.url }, '', { early: true });
+        await eventually(async () => assert.equal(await problemText(page), `${SAYS.notFound}gone.png`), 'the message');
+        await page.press('ArrowRight');
+        await eventually(async () => assert.equal((await readState(page)).spinner, true), 'the spinner');
+        const { message, spinner } = await page.evaluate(() => {
+          const range = document.createRange();
+          range.selectNodeContents(document.getElementById('problem'));
+          const box = (r) => ({ x: r.x, y: r.y, width: r.width, height: r.height });
+          return { message: box(range.getBoundingClientRect()), spinner: box(document.getElementById('spinner').getBoundingClientRect()) };
+        });
+        await eventually(async () => {
+          const shot = await page.screenshot();
+          // The spinner's greys and white, and the message's pink, apart.
+          const grey = ([r, g, b]) => Math.max(r, g, b) - Math.min(r, g, b) < 12 && r > 45;
+          const pink = ([r, g, b]) => r - g > 30;
+          let greyInMessage = 0;
+          let pinkInMessage = 0;
+          for (let y = message.y; y < message.y + message.height; y++) {
+            for (let x = message.x; x < message.x + message.width; x++) {
+              if (grey(shot.pixel(x, y))) greyInMessage++;
+              if (pink(shot.pixel(x, y))) pinkInMessage++;
+            }
+          }
+          let greyInSpinner = 0;
+          for (let y = spinner.y; y < spinner.y + spinner.height; y++) {
+            for (let x = spinner.x; x < spinner.x + spinner.width; x++) if (grey(shot.pixel(x, y))) greyInSpinner++;
+          }
+          assert.ok(pinkInMessage > 20, `the message is drawn: ${pinkInMessage}`);
+          assert.equal(greyInMessage, 0, 'nothing of the spinner over the message');
+          assert.ok(greyInSpinner > 20, `the spinner is drawn below it: ${greyInSpinner}`);
+        }, 'the message and the spinner apart');
+        server.hold(null);
+        server.release('slow.png');
+        await expectPicture(page, own, 1);
+        expectFailedRequests(page);
       } finally {
         await server.close();
       }
@@ -720,6 +908,83 @@ export function slideshowTests(launch) {
       await page.press('Escape');
       assert.equal((await expectPicture(page, own, 5)).overview, false);
       expectMissingFiles();
+    });
+
+    it('keeps the focus in the overview while it is open, and gives it back to the button that opened it', async () => {
+      await open(show, '#2');
+      await expectPicture(page, show, 1);
+      await expectButton(page, LABEL.overview);
+      // By the keyboard alone: Tab into the bar, to its fourth button.
+      for (let i = 0; i < 4; i++) await page.press('Tab');
+      await page.press('Enter');
+      await eventually(async () => assert.equal((await readState(page)).overview, true), 'opened by its button');
+      const focus = () => page.evaluate(() => {
+        const e = document.activeElement;
+        return { inOverview: document.getElementById('overview').contains(e), id: e.id, label: e.getAttribute('aria-label') };
+      });
+      const seen = [];
+      for (const shift of [false, false, false, true]) {
+        if (shift) await page.keyDown('Shift');
+        await page.press('Tab');
+        if (shift) await page.keyUp('Shift');
+        seen.push(await focus());
+      }
+      assert.ok(seen.every((f) => f.inOverview), `the focus stays in the overview: ${JSON.stringify(seen)}`);
+      assert.deepEqual(seen.map((f) => f.id), ['close-overview', 'sheet', 'close-overview', 'sheet']);
+      assert.equal(seen[0].label, '\u4E00\u89A7\u3092\u9589\u3058\u308B');
+      // The tiles for a screen reader: the chosen one is the active one, the
+      // one on screen is marked current.
+      const marks = await page.evaluate(() => ({
+        active: document.getElementById('sheet').getAttribute('aria-activedescendant'),
+        current: [...document.querySelectorAll('.tile[aria-current="true"]')].map((t) => t.id),
+        selected: [...document.querySelectorAll('.tile[aria-selected="true"]')].map((t) => t.id),
+      }));
+      assert.deepEqual(marks, { active: 'tile-1', current: ['tile-1'], selected: ['tile-1'] });
+      await page.press('ArrowRight');
+      assert.equal(await page.evaluate(() => document.getElementById('sheet').getAttribute('aria-activedescendant')), 'tile-2');
+      // As seen: the tile on screen has its line at the foot and no ring;
+      // the chosen one its ring.
+      await eventually(async () => {
+        const [current, chosen] = await page.evaluate(() => ['tile-1', 'tile-2'].map((id) => {
+          const { x, y, width, height } = document.getElementById(id).getBoundingClientRect();
+          return { x, y, width, height };
+        }));
+        const shot = await page.screenshot();
+        assertColour(shot.pixel(current.x + current.width / 2, current.y + current.height - 1), BLUE, 'the current tile\'s line');
+        assert.ok(Math.abs(shot.pixel(current.x + 1, current.y + current.height / 2)[2] - BLUE[2]) > 20, 'no ring on the current tile');
+        assertColour(shot.pixel(chosen.x + 1, chosen.y + chosen.height / 2), BLUE, 'the chosen tile\'s ring');
+      }, 'the marks');
+
+      // Closed, the focus is on the button again, with its ring.
+      await page.press('Escape');
+      assert.equal((await readState(page)).overview, false);
+      const ring = async (name) => {
+        const box = await page.buttonBox(name);
+        const shot = await page.screenshot();
+        const unit = box.height / 70; // nav.html's vh
+        let blue = 0;
+        for (let d = 1; d <= Math.ceil(7 * unit); d++) {
+          for (const [x, y] of [[box.x - d, box.y + box.height / 2], [box.x + box.width / 2, box.y + box.height + d]]) {
+            const [r, g, b] = shot.pixel(x, y);
+            if (b - r > 80 && b > 180) blue++;
+          }
+        }
+        return blue;
+      };
+      await eventually(async () => {
+        assert.ok(await ring(LABEL.overview) >= 2, 'a focus ring round the overview button');
+        assert.equal(await ring(LABEL.next), 0, 'none round another');
+        assert.equal(await page.evaluate(() => document.activeElement.id), 'nav');
+      }, 'the focus back on the button');
+      // And by the close button: Tab to it, Enter.
+      await page.press('Enter');
+      await eventually(async () => assert.equal((await readState(page)).overview, true), 'opened again');
+      await page.press('Tab');
+      await page.press('Enter');
+      await eventually(async () => {
+        assert.equal((await readState(page)).overview, false);
+        assert.ok(await ring(LABEL.overview) >= 2, 'a focus ring round the overview button');
+      }, 'closed by its close button');
     });
 
     it('shows each picture whole in its tile, a panorama and a portrait letterboxed', async () => {
@@ -963,10 +1228,12 @@ export function slideshowTests(launch) {
         assert.ok(seen[0].ms >= 900 && seen[0].ms < 1900, `remembered 1 s: stayed ${seen[0].ms} ms`);
         await page.press(']');
         assert.equal(await notice(), INTERVAL_SHOWN(2));
+        // (The first picture to come after ] stays its whole time: on a busy
+        // machine ] may come after the step to the fourth.)
         await page.evaluate(() => { window.counterLog = []; });
-        await expectPicture(page, show, 3);
         await expectPicture(page, show, 0);
-        seen = await stays(page);
+        await expectPicture(page, show, 1);
+        seen = (await stays(page)).filter((s) => s.counter === '1 / 4');
         assert.ok(seen[0].ms >= 1900 && seen[0].ms < 2900, `2 s: stayed ${seen[0].ms} ms`);
       } finally {
         await page.evaluate(() => localStorage.removeItem('skivora.interval'));
@@ -1049,6 +1316,40 @@ export function slideshowTests(launch) {
       }
     });
 
+    it('says a picture that never comes could not be loaded in time, plays on, and shows it on its next turn', async () => {
+      // From a file the server does not have into one whose request never
+      // ends: the show waits the interval and 20 s more for it.
+      const own = workshop.make(pictures(['a.png', 'gone.png', 'hangs.png', 'd.png']));
+      fs.rmSync(path.join(own.dir, 'gone.png'));
+      const server = await serve(own.dir);
+      server.hold((name) => name === 'hangs.png');
+      try {
+        await open({ ...own, url: server.url }, '?interval=0.5');
+        await expectPicture(page, own, 0);
+        await logCounter(page);
+        await page.press('p');
+        await eventually(async () => assert.equal(await problemText(page), `${SAYS.notFound}gone.png`), 'the 404', 4000);
+        await eventually(async () => assert.equal((await readState(page)).spinner, true), 'waiting', 4000);
+        await eventually(async () => {
+          assert.equal(await problemText(page), `${SAYS.late}hangs.png`);
+          const state = await readState(page);
+          assert.equal(state.counter, '3 / 4');
+          assert.equal(state.spinner, false, 'no spinner once it gave up');
+        }, 'given up', 25000);
+        await expectPicture(page, own, 3);
+        const seen = await stays(page);
+        assert.deepEqual(seen.slice(0, 3).map((s) => s.counter), ['2 / 4', '3 / 4', '4 / 4']);
+        assert.ok(seen[0].ms >= 20400 && seen[0].ms < 23000, `waited ${seen[0].ms} ms for it`);
+        // It comes in the background, and is shown on its next turn.
+        server.hold(null);
+        server.release('hangs.png');
+        await expectPicture(page, own, 2);
+        expectFailedRequests(page);
+      } finally {
+        await server.close();
+      }
+    });
+
     it('plays video clips in place, and the slideshow waits for a clip to end', async () => {
       const blank = await browser.open('about:blank');
       const clip = await recordClip(blank, 1.5, colour(1));
@@ -1072,6 +1373,55 @@ export function slideshowTests(launch) {
       const seen = await stays(page);
       assert.deepEqual(seen.slice(0, 2).map((s) => s.counter), ['2 / 3', '3 / 3']);
       assert.ok(seen[0].ms >= 1200, `the clip stayed ${seen[0].ms} ms`);
+    });
+  });
+
+  describe('screen readers', () => {
+    it('hears each picture drawn by name and position, once a step, and not the steps of play', async () => {
+      await open(show, '?interval=0.5');
+      await expectPicture(page, show, 0);
+      await page.evaluate(() => {
+        window.saidLog = [];
+        const said = document.querySelector('[aria-live="polite"]');
+        new MutationObserver(() => window.saidLog.push(said.textContent)).observe(said, { childList: true, characterData: true, subtree: true });
+      });
+      const heard = () => page.evaluate(() => window.saidLog.splice(0));
+      const live = await page.evaluate(() => [...document.querySelectorAll('[aria-live], [role="alert"], [role="status"]')]
+        .filter((e) => e.getAttribute('aria-live') !== 'off').map((e) => e.id));
+      assert.deepEqual(live.filter((id) => id !== 'spinner' && id !== 'notice'), ['said'], 'one live region for the pictures');
+      await page.press('ArrowRight');
+      await expectPicture(page, show, 1);
+      await page.press('ArrowRight');
+      await expectPicture(page, show, 2);
+      await sleep(300);
+      assert.deepEqual(await heard(), ['two.png (2 / 4)', 'three.png (3 / 4)']);
+      await page.press(' ');
+      await expectPicture(page, show, 0);
+      await sleep(200);
+      assert.deepEqual(await heard(), [], 'nothing while playing');
+      // A step asked for while playing: heard, once.
+      await page.press('ArrowLeft');
+      await page.press(' ');
+      await sleep(300);
+      const { counter, name } = await readState(page);
+      assert.deepEqual(await heard(), [`${name} (${counter})`], 'a step by hand');
+    });
+
+    it('has no accessibility faults axe-core finds, in the page, the bar and the overview', async () => {
+      await open(show);
+      await expectPicture(page, show, 0);
+      await expectButton(page, LABEL.next);
+      const faults = async (evaluate) => {
+        await evaluate(AXE);
+        return evaluate(`axe.run(document, { iframes: false })
+          .then((r) => r.violations.map((v) => v.id + ' (' + v.impact + '): ' + v.nodes.map((n) => n.target.join(' ')).join(', ')))`);
+      };
+      assert.deepEqual(await faults((f) => page.evaluate(f)), [], 'frame.html');
+      assert.deepEqual(await faults((f) => page.evaluateInBar(f)), [], 'nav.html');
+      assert.equal(await page.evaluateInBar(() => document.querySelector('main h1').textContent), '\u64CD\u4F5C');
+      await page.press('g');
+      await eventually(async () => assert.equal((await readState(page)).overview, true), 'the overview');
+      assert.deepEqual(await faults((f) => page.evaluate(f)), [], 'the overview');
     });
   });
 
@@ -1152,12 +1502,12 @@ export function slideshowTests(launch) {
   describe('screens', () => {
     it('on a phone: swipes, double taps, pinches, no full-screen button without the Fullscreen API', async () => {
       const phone = workshop.make(pictures(['p1.png', 'p2.png', 'p3.png'], [1200, 900]));
-      await open(phone, '', { viewport: { width: 390, height: 844 }, noFullscreen: true });
+      await open(phone, '', { viewport: { width: 390, height: 844 }, noFullscreen: true, touchScreen: true });
       const { stage, picture: fitted } = await expectPicture(page, phone, 0);
       await expectButton(page, LABEL.next);
       assert.equal(await page.hasButton(LABEL.fullscreen), false, 'no full-screen button');
       const next = await page.buttonBox(LABEL.next);
-      assert.ok(next.x + next.width <= 390 && next.height >= 36, `next button ${JSON.stringify(next)}`);
+      assert.ok(next.x + next.width <= 390 && next.height >= 44, `next button ${JSON.stringify(next)}`);
       await page.press('f');
       assert.equal((await readState(page)).fullscreen, false);
 
@@ -1189,6 +1539,30 @@ export function slideshowTests(launch) {
       assert.equal((await readState(page)).counter, '1 / 3');
     });
 
+    it('gives fingers targets of 44 x 44 px, side by side on a 320 px phone, and no tapped button stays lit', async () => {
+      const names = [LABEL.prev, LABEL.play, LABEL.next, LABEL.overview, '\u30AD\u30FC\u3068\u64CD\u4F5C', LABEL.fullscreen];
+      for (const [width, noFullscreen] of [[320, false], [320, true], [390, true]]) {
+        await open(show, '', { viewport: { width, height: 700 }, noFullscreen, touchScreen: true });
+        await expectPicture(page, show, 0);
+        await expectButton(page, LABEL.next);
+        const boxes = [];
+        for (const name of noFullscreen ? names.slice(0, 5) : names) boxes.push(await page.buttonBox(name));
+        const where = `${width} px, ${boxes.length} buttons: ${JSON.stringify(boxes.map((b) => [b.x, b.width, b.height]))}`;
+        for (const [i, box] of boxes.entries()) {
+          assert.ok(box.width >= 44 && box.height >= 44, `at least 44 x 44 px; ${where}`);
+          assert.ok(box.x >= 0 && box.x + box.width <= width, `in the window; ${where}`);
+          if (i) assert.ok(box.x - (boxes[i - 1].x + boxes[i - 1].width) >= 4, `apart; ${where}`);
+        }
+      }
+      // A tap on Next: the button is its resting grey again once the finger is up.
+      const box = await page.buttonBox(LABEL.next);
+      const at = [box.x + box.width / 2, box.y + box.height / 2];
+      await page.touch([[at, at]], 0);
+      await expectPicture(page, show, 1);
+      await sleep(300);
+      assertColour(await page.colourAt(box.x + 3, box.y + box.height / 2), [43, 43, 43], 'the tapped button');
+    });
+
     it('scales the bar with the screen, from a phone to 3840 x 2160', async () => {
       const sizes = {};
       for (const [width, height] of [[390, 844], [960, 640], [3840, 2160]]) {
@@ -1204,7 +1578,9 @@ export function slideshowTests(launch) {
       }
       assert.ok(sizes[390].font >= 14, `phone text ${sizes[390].font}px`);
       assert.ok(sizes[3840].font >= 2 * sizes[960].font - 2, `4K text ${sizes[3840].font}px`);
-      assert.ok(sizes[3840].button >= 2 * sizes[960].button - 4, `4K buttons ${sizes[3840].button}px`);
+      // (On a touch screen, as Chromium's test pages are, 960's are at
+      // their least, 44 px, a little larger than the text asks.)
+      assert.ok(sizes[3840].button >= 1.8 * sizes[960].button, `4K buttons ${sizes[3840].button}px`);
     });
 
     it('shows a centred message and no controls with JavaScript off', async () => {
@@ -1292,6 +1668,34 @@ export function slideshowTests(launch) {
       await expectPicture(page, own, 2);
       assert.equal(await page.evaluate(() => document.getElementById('problem').hidden), true);
       expectMissingFiles();
+    });
+
+    it('over the web, tells a missing file from a failed link, and asks again for what the link failed to bring', async () => {
+      const own = workshop.make(pictures(['a.png', 'gone.png', 'flaky.png', 'd.png']));
+      fs.rmSync(path.join(own.dir, 'gone.png'));
+      const server = await serve(own.dir);
+      server.cut((name) => name === 'flaky.png');
+      try {
+        await open({ ...own, url: server.url });
+        await expectPicture(page, own, 0);
+        const says = async (text, counter) => eventually(async () => {
+          assert.equal(await problemText(page), text);
+          assert.equal((await readState(page)).counter, counter);
+        }, text);
+        await page.press('ArrowRight');
+        await says(`${SAYS.notFound}gone.png`, '2 / 4');
+        await page.press('ArrowRight');
+        await says(`${SAYS.couldNotLoad}flaky.png`, '3 / 4');
+        // The link is back: flaky.png comes once the reader comes back to it.
+        server.cut(null);
+        await page.press('ArrowLeft');
+        await says(`${SAYS.notFound}gone.png`, '2 / 4');
+        await page.press('ArrowRight');
+        await expectPicture(page, own, 2);
+        expectFailedRequests(page);
+      } finally {
+        await server.close();
+      }
     });
 
     it('shows Japanese names with the Shift_JIS set, from the bytes the Windows program writes', async () => {

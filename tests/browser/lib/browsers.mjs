@@ -102,7 +102,9 @@ export async function launchChromium(profile, { display } = {}) {
       for (const script of emulation(options)) await page.addInitScript(script);
       if (options.viewport) await page.setViewportSize(options.viewport);
       if (options.reducedMotion) await page.emulateMedia({ reducedMotion: 'reduce' });
-      await page.goto(url);
+      // options.early: on once the document is parsed, not waiting for the
+      // pictures asked for meanwhile (which hold up its load event).
+      await page.goto(url, options.early ? { waitUntil: 'domcontentloaded' } : {});
       const nav = () => page.frameLocator('#nav');
       const button = (name) => nav().getByRole('button', { name, exact: true });
       return {
@@ -131,6 +133,8 @@ export async function launchChromium(profile, { display } = {}) {
           await cdp.detach();
         },
         // Buttons are found by role and accessible name, as a screen reader does.
+        // Runs `fn` in the button bar's document (nav.html).
+        evaluateInBar: (fn, arg) => page.frames().find((f) => f.url().endsWith('/nav.html')).evaluate(fn, arg),
         clickButton: (name) => button(name).click(),
         hasButton: async (name) => (await button(name).count()) === 1 && (await button(name).isVisible()),
         buttonBox: (name) => button(name).boundingBox(),
@@ -140,6 +144,12 @@ export async function launchChromium(profile, { display } = {}) {
         evaluate: (fn, arg) => page.evaluate(fn, arg),
         screenshot: async () => decodePng(await page.screenshot()),
         colourAt: async (x, y) => decodePng(await page.screenshot({ clip: pixel(x, y) })).pixel(0, 0),
+        // A slower link, as Chromium's developer tools throttle one.
+        async throttle(conditions) {
+          const cdp = await context.newCDPSession(page);
+          await cdp.send('Network.enable');
+          await cdp.send('Network.emulateNetworkConditions', conditions);
+        },
         // Tells the page's process that memory is short, as the system
         // would: what it then gives back was cache.
         async memoryPressure() {
@@ -174,25 +184,37 @@ function startFirefox(profile, prefs = {}, display = null) {
   });
 }
 
+// Likewise a touch screen (a coarse pointer that does not hover, as on
+// phones; the headless Firefox has no pointer at all).
+const FIREFOX_KINDS = {
+  calm: { 'ui.prefersReducedMotion': 1 },
+  touch: { 'ui.primaryPointerCapabilities': 1, 'ui.allPointerCapabilities': 1 },
+};
+
 export async function launchFirefox(profile, { display } = {}) {
   const browser = await startFirefox(profile, {}, display);
-  let calm = null;
+  const others = {};
   return {
     name: 'firefox',
     async close() {
       await browser.close();
-      if (calm) await (await calm).close();
+      for (const other of Object.values(others)) await (await other).close();
     },
+    // options.touchScreen: a touch screen (Chromium's test pages are all
+    // touch screens: see launchChromium's hasTouch).
     async open(url, options = {}) {
-      if (options.reducedMotion) calm ||= startFirefox(`${profile}-calm`, { 'ui.prefersReducedMotion': 1 });
-      const page = await (options.reducedMotion ? await calm : browser).newPage();
+      const kind = options.reducedMotion ? 'calm' : options.touchScreen ? 'touch' : null;
+      if (kind) others[kind] ||= startFirefox(`${profile}-${kind}`, FIREFOX_KINDS[kind]);
+      const page = await (kind ? await others[kind] : browser).newPage();
       const problems = [];
       watch(page, problems);
       for (const script of emulation(options)) await page.evaluateOnNewDocument(script);
       if (options.viewport || options.deviceScaleFactor) {
         await page.setViewport({ ...VIEWPORT, ...options.viewport, deviceScaleFactor: options.deviceScaleFactor || 1 });
       }
-      await page.goto(url);
+      // options.early: on once the document is parsed, not waiting for the
+      // pictures asked for meanwhile (which hold up its load event).
+      await page.goto(url, options.early ? { waitUntil: 'domcontentloaded' } : {});
       const navFrame = async () => {
         for (const end = Date.now() + 5000; Date.now() < end; await new Promise((r) => setTimeout(r, 50))) {
           const frame = page.frames().find((f) => f.url().endsWith('/nav.html'));
@@ -225,6 +247,7 @@ export async function launchFirefox(profile, { display } = {}) {
           }
           for (const t of touches) await t.end();
         },
+        evaluateInBar: async (fn, arg) => (await navFrame()).evaluate(fn, arg),
         clickButton: async (name) => (await navFrame()).click(button(name)),
         async hasButton(name) {
           const found = await (await navFrame()).$$(button(name));

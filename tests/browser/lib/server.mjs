@@ -11,9 +11,12 @@ const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.png': 'image/p
 // url being that of frame.html.  hold(test) holds back every file whose
 // name passes the test from then on (hold(null) stops), each until
 // release(name): `asked` lists them in the order they were asked for, and
-// `givenUp` those whose asker went away before the answer.
+// `givenUp` those whose asker went away before the answer.  cut(test)
+// drops the connection of every request for such a file (cut(null) stops),
+// as a failing link would.
 export function serve(dir, delays = {}) {
   let holding = null;
+  let cutting = null;
   const held = new Map();
   const asked = [];
   const givenUp = new Set();
@@ -28,7 +31,9 @@ export function serve(dir, delays = {}) {
         response.end(body);
       }
     });
-    if (holding && holding(name)) {
+    if (cutting && cutting(name)) {
+      request.socket.destroy();
+    } else if (holding && holding(name)) {
       asked.push(name);
       held.set(name, answer);
       response.on('close', () => {
@@ -45,6 +50,9 @@ export function serve(dir, delays = {}) {
       givenUp,
       hold(test) {
         holding = test;
+      },
+      cut(test) {
+        cutting = test;
       },
       release(name) {
         const answer = held.get(name);

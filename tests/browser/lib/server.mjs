@@ -5,7 +5,7 @@ import fs from 'node:fs';
 import http from 'node:http';
 import path from 'node:path';
 
-const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.png': 'image/png', '.webm': 'video/webm' };
+const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.png': 'image/png', '.jpg': 'image/jpeg', '.webm': 'video/webm' };
 
 // delays: { 'name.png': milliseconds }.  Resolves to { url, close, ... },
 // url being that of frame.html.  hold(test) holds back every file whose

@@ -11,12 +11,14 @@ const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.png': 'image/p
 // url being that of frame.html.  hold(test) holds back every file whose
 // name passes the test from then on (hold(null) stops), each until
 // release(name): `asked` lists them in the order they were asked for, and
-// `givenUp` those whose asker went away before the answer.
+// `givenUp` those whose asker went away before the answer.  sent() is how
+// many bytes of files it has answered with so far.
 export function serve(dir, delays = {}) {
   let holding = null;
   const held = new Map();
   const asked = [];
   const givenUp = new Set();
+  let sent = 0;
   const server = http.createServer((request, response) => {
     const name = decodeURIComponent(new URL(request.url, 'http://x').pathname.slice(1));
     const file = path.join(dir, name);
@@ -25,6 +27,7 @@ export function serve(dir, delays = {}) {
         response.writeHead(404).end();
       } else {
         response.writeHead(200, { 'Content-Type': TYPES[path.extname(name)] || 'application/octet-stream' });
+        sent += body.length;
         response.end(body);
       }
     });
@@ -43,6 +46,7 @@ export function serve(dir, delays = {}) {
       url: `http://127.0.0.1:${server.address().port}/frame.html`,
       asked,
       givenUp,
+      sent: () => sent,
       hold(test) {
         holding = test;
       },

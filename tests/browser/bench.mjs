@@ -840,9 +840,10 @@ function printOverview(browser, ways, results, grid) {
 // (the first picture and the two fetched next to it), for a step (the
 // picture stepped to was fetched in advance; the step fetches the next
 // one), and for the overview's first screen (until every tile in view has
-// its picture), on 60 of the 12-megapixel photos, without and with the
+// its picture), on 24 of the 12-megapixel photos, without and with the
 // small copies beside them.  What that costs on a 1.5 Mbit/s link is the
 // bytes over its rate (the link's floor; its latency comes on top).
+const PHONE_PHOTOS = 24;
 const PHONE = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3 };
 const LINK_BYTES_A_SECOND = 1.5e6 / 8;
 
@@ -894,7 +895,7 @@ async function phoneRound(browser, show) {
 
 async function phoneFigures(launches) {
   const dir = path.join(store, 'photos-12mp');
-  const names = (await makePhotos(dir, PHOTOS)).slice(0, 60);
+  const names = (await makePhotos(dir, PHOTOS)).slice(0, PHONE_PHOTOS);
   await makeCopies(dir, names);
   const links = names.map((name) => ({ name, link: path.join(dir, name) }));
   const originals = workshop.make(links, { list: names });

@@ -37,7 +37,7 @@ function writeWhole(file, bytes) {
 // scales down by eighths first (-define jpeg:size), then ImageMagick to
 // the exact size.
 async function scaledCopy(source, size) {
-  return run('convert', [`-define`, `jpeg:size=${2 * size}x${2 * size}`, source, '-auto-orient',
+  return run('convert', [`-define`, `jpeg:size=${size}x${size}`, source, '-auto-orient',
     '-thumbnail', `${size}x${size}>`, '-quality', '85', '-sampling-factor', '2x2', '-strip', 'jpg:-']);
 }
 

@@ -32,6 +32,14 @@ var images = new Array(%0:d);
 
   // ---- Settings
 
+  // Small copies of the pictures, which Skivora writes beside the slideshow
+  // when the template folder's sizes.txt asks for them: small/tile/NAME.jpg
+  // for the overview's tiles and small/screen/NAME.jpg for the stage, each
+  // at most this many pixels on its long side.  Keep these the sizes that
+  // sizes.txt names (0: a copy not made, never asked for).  A copy that is
+  // missing or does not load gives way to the original.
+  var SMALL = { folder: 'small/', tile: 400, screen: 2048 };
+
   // Seconds between pictures while playing; frame.html?interval=2 overrides it.
   var INTERVAL_SECONDS = 5;
   // The intervals [ and ] choose from, in seconds, and where the one chosen
@@ -245,6 +253,39 @@ var images = new Array(%0:d);
       if (code >= 0xDC80 && code <= 0xDCFF) return '%%' + (code - 0xDC00).toString(16).toUpperCase();
       return '%%EF%%BF%%BD';
     });
+  }
+
+  // Copies are made of JPEG files in the slideshow's own folder only; a
+  // picture whose copy did not load is asked for as the original from then
+  // on (the copy is missing, unreadable or not made yet).
+  var COPIED = /^[^\/\\]+\.(jpe?g|jpe|jfif)$/i;
+  var noCopy = {};  // index -> true once a copy of that picture failed
+
+  // The URL of picture `index` for a purpose: 'tile', 'screen' (the stage,
+  // fitted) or 'original' (zoomed in, a large stage, the context menu).
+  function sourceUrl(index, kind) {
+    var name = String(images[index]);
+    if (kind === 'original' || !SMALL[kind] || noCopy[index] || !COPIED.test(name)) return pictureUrl(name);
+    return SMALL.folder + kind + '/' + pictureUrl(name) + '.jpg';
+  }
+
+  // Points <img> `picture` at picture `index` for a purpose; `copyUrl` is
+  // set while the URL is a copy's.
+  function setSource(picture, index, kind) {
+    var url = sourceUrl(index, kind);
+    picture.copyUrl = url === sourceUrl(index, 'original') ? null : url;
+    picture.index = index;
+    picture.src = url;
+  }
+
+  // Called when `picture` failed to load: true when that was a copy, and
+  // the original is now coming instead.  (A picture let go has lost its
+  // URL, and is left alone.)
+  function fellBack(picture, index) {
+    if (!picture.copyUrl || picture.getAttribute('src') !== picture.copyUrl) return false;
+    noCopy[index] = true;
+    setSource(picture, index, 'original');
+    return true;
   }
 
   function isClip(index) {
@@ -496,14 +537,17 @@ var images = new Array(%0:d);
     }
     item.ready = new Promise(function (resolve) {
       element.addEventListener(isClip(index) ? 'loadeddata' : 'load', function () { resolve(true); });
-      element.addEventListener('error', function () { resolve(false); });
+      element.addEventListener('error', function () {
+        if (!fellBack(element, index)) resolve(false);
+      });
     }).then(function (ok) {
       return ok || whyFailed(url).then(function (why) {
         item.failure = why;
         return false;
       });
     });
-    element.src = url;
+    if (element.tagName === 'IMG') setSource(element, index, copyMayCover() ? 'screen' : 'original');
+    else element.src = url;
     item.element = element;
     item.ready.then(function (ok) {
       item.ok = ok;
@@ -513,6 +557,7 @@ var images = new Array(%0:d);
         measure(element);
         fit(element);
         if (!element.large) stage.insertBefore(element, cover);
+        if (element.copyUrl && !copyCovers(element)) showOriginal(element);
       }
     });
     entries[index] = item;
@@ -981,6 +1026,7 @@ var images = new Array(%0:d);
   // pixels of its own: its actual size is its size in page pixels.
 
   var zoom = null;                         // { scale, x, y } while zoomed, null while fitted
+  var zoomPoint = null;                    // where on the stage the last zoom kept its place
   var placement = { scale: 1, x: 0, y: 0 };  // where the picture on screen was last placed
   // The browsers give a picture without a size of its own a made-up natural
   // size (300 x 150, or that width or height at its proportions).  Laid out
@@ -1062,6 +1108,7 @@ var images = new Array(%0:d);
   function layout() {
     stage.classList.toggle('zoomed', !!zoom);
     if (!zoomable()) return;
+    if (shownElement.copyUrl && (zoom || !copyCovers(shownElement))) showOriginal(shownElement);
     placement = place(shownElement, zoom);
     if (zoom) zoom = placement;
   }
@@ -1073,6 +1120,7 @@ var images = new Array(%0:d);
     var fit = fitScale(shownElement);
     scale = Math.min(Math.max(scale, fit), Math.max(MAX_ZOOM / devicePixels(), fit));
     if (ox === undefined) { ox = px; oy = py; }
+    zoomPoint = { x: px, y: py };
     if (scale <= fit * 1.001) {
       zoom = null;
     } else {
@@ -1118,6 +1166,77 @@ var images = new Array(%0:d);
     zoom = null;
     layout();
   }
+
+  // The stage asks for a picture's screen copy where the copy may cover
+  // it in device pixels: where the stage's short side is no longer than
+  // the copy's long side.  (Then it always does when the stage's long side
+  // is no longer either; otherwise the picture's shape decides, once the
+  // copy is in: copyCovers.)
+  function copyMayCover() {
+    return Math.min(stage.clientWidth, stage.clientHeight) * devicePixels() <= SMALL.screen;
+  }
+
+  // Whether `picture`, from its screen copy, fitted to the stage takes no
+  // more than one copy pixel a device pixel, or is the original's own size
+  // (a copy shorter than SMALL.screen: copies are never enlarged).
+  function copyCovers(picture) {
+    var width = picture.naturalWidth;
+    var height = picture.naturalHeight;
+    if (Math.max(width, height) < SMALL.screen) return true;
+    return Math.min(stage.clientWidth / width, stage.clientHeight / height) * devicePixels() <= 1.001;
+  }
+
+  // A picture from its screen copy (on screen, or waiting under the cover)
+  // whose original is wanted: zoomed in, or a stage larger than the copy.
+  // The original is fetched and decoded beside it, then takes the copy's
+  // place.  (A large one waits until its picture is on screen.)
+  function showOriginal(picture) {
+    if (!picture.copyUrl || picture.original) return;
+    var copy = picture.copyUrl;
+    var original = picture.original = new Image();
+    original.src = sourceUrl(picture.index, 'original');
+    original.decode().then(function () {
+      picture.original = null;
+      if (picture.getAttribute('src') !== copy) return;
+      if (picture === shownElement || original.naturalWidth * original.naturalHeight <= LARGE_PIXELS) {
+        swapInOriginal(picture);
+      }
+    }, function () {
+      picture.original = null;  // the copy stays
+    });
+  }
+
+  // `picture` shows its original instead of its copy.  On screen, in the
+  // same box: a zoom keeps the size on screen, and actual size, where the
+  // zoom was, becomes the original's own.
+  function swapInOriginal(picture) {
+    var before = picture.naturalWidth;
+    picture.copyUrl = null;
+    picture.src = sourceUrl(picture.index, 'original');
+    decodeBeforeFirstFrame(picture);
+    var settle = function () {
+      if (!picture.naturalWidth) return;
+      if (picture !== shownElement) {
+        if (picture.parentNode) fit(picture);
+        return;
+      }
+      if (zoom && before > 0) {
+        var actual = Math.abs(zoom.scale - actualScale(picture)) < zoom.scale * 1e-3;
+        zoom.scale *= before / picture.naturalWidth;
+        placement = zoom;
+        if (actual && zoomPoint) zoomTo(actualScale(picture), zoomPoint.x, zoomPoint.y);
+      }
+      layout();
+    };
+    if (picture.complete) settle();
+    else picture.addEventListener('load', settle, { once: true });
+  }
+
+  // The browser's own menu on the picture (save it, open it in a new tab)
+  // names the original, never the copy.
+  stage.addEventListener('contextmenu', function (e) {
+    if (e.target === shownElement && shownElement.copyUrl) swapInOriginal(shownElement);
+  });
 
   // The stage changes size with the window, and also when the bar floats
   // over the picture in full screen or wraps in a narrow window.
@@ -1419,7 +1538,7 @@ var images = new Array(%0:d);
     var picture = new Image();
     picture.alt = '';
     picture.decoding = 'async';
-    picture.src = pictureUrl(String(images[tile.index]));
+    setSource(picture, tile.index, 'tile');
     var request = tile.request = { picture: picture, done: false };
     tilesComing++;
     var ready;
@@ -1427,10 +1546,15 @@ var images = new Array(%0:d);
       tile.insertBefore(picture, tile.firstChild);
       ready = new Promise(function (resolve, reject) {
         picture.addEventListener('load', resolve);
-        picture.addEventListener('error', reject);
+        picture.addEventListener('error', function () {
+          if (!fellBack(picture, tile.index)) reject();
+        });
       });
     } else {
-      ready = picture.decode();
+      ready = picture.decode().catch(function (error) {
+        if (fellBack(picture, tile.index)) return picture.decode();
+        throw error;
+      });
     }
     ready.then(function () {
       if (!request.done) showTilePicture(tile, picture);

@@ -51,7 +51,14 @@
 // --overview measures the overview alone, with 2,000 distinct 12-megapixel
 // photos (made once into build-page-bench/photos-12mp/ by lib/photos.mjs,
 // about 6 GB), beside the browsers' own ways of filling a screen of such
-// tiles (lib/overview-floor.mjs), read from the screen: see below.
+// tiles (lib/overview-floor.mjs), read from the screen: see below.  Its
+// way `small` is the overview with the tiles' small copies beside the
+// slideshow (made once into that folder by lib/copies.mjs).
+//
+//   bash scripts/bench.sh page --phone [chromium|firefox]
+//
+// counts the bytes a phone fetches from a web server, without and with the
+// small copies: see below.
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
@@ -59,6 +66,7 @@ import { pathToFileURL } from 'node:url';
 import { launchChromium, launchFirefox } from './lib/browsers.mjs';
 import { floorPage } from './lib/overview-floor.mjs';
 import { makePhotos } from './lib/photos.mjs';
+import { makeCopies } from './lib/copies.mjs';
 import { writeBlocksPng } from './lib/png.mjs';
 import { startScreen } from './lib/screen.mjs';
 import { serve } from './lib/server.mjs';
@@ -540,7 +548,7 @@ async function pageFigures(launches) {
 // that tile's outline is on screen.  Every round of a way uses photos of
 // its own, and a browser is started afresh for every round of the ways.
 const PHOTOS = 2000;
-const WAYS = ['overview', 'img', 'all', 'cv', 'bitmap', 'decode'];
+const WAYS = ['small', 'overview', 'img', 'all', 'cv', 'bitmap', 'decode'];
 const PAGE_DOWNS = 3;
 const QUICK_DOWNS = 3;
 const KEY_AFTER_MS = 400;
@@ -671,11 +679,12 @@ async function fillPhase(run, page, key, presses = 1) {
 
 // One way, once, starting from photo `start`.
 async function overviewRound(run, way, start) {
-  const page = way === 'overview'
-    ? await run.browser.open(`${run.show.url}#${start + 1}`, { scripts: [KEY_MARK] })
+  const slideshow = way === 'overview' || way === 'small';
+  const page = slideshow
+    ? await run.browser.open(`${(way === 'small' ? run.smallShow : run.show).url}#${start + 1}`, { scripts: [KEY_MARK] })
     : await run.browser.open(`${run.floor}?${new URLSearchParams({ way, selected: start, ...run.grid })}`, { scripts: [KEY_MARK] });
   try {
-    if (way === 'overview') {
+    if (slideshow) {
       for (let i = 0; await page.evaluate(() => document.getElementById('counter').textContent) !== `${start + 1} / ${PHOTOS}`; i++) {
         if (i === 600) throw new Error(`photo ${start + 1} did not come`);
         await pause(50);
@@ -750,6 +759,16 @@ async function overviewFigures(launches) {
   const dir = path.join(store, 'photos-12mp');
   const names = await makePhotos(dir, PHOTOS);
   const photoShow = workshop.make(names.map((name) => ({ name, link: path.join(dir, name) })), { list: names });
+  // `small`: the same slideshow with the tiles' copies beside it, made
+  // once into the photos' folder (the program will make them).
+  let smallShow = null;
+  if (ways.includes('small')) {
+    const started = Date.now();
+    const made = await makeCopies(dir, names, { kinds: ['tile'] });
+    if (made) console.error(`made ${made} tile copies in ${((Date.now() - started) / 1000).toFixed(1)} s`);
+    smallShow = workshop.make(names.map((name) => ({ name, link: path.join(dir, name) })), { list: names });
+    fs.symlinkSync(path.join(dir, 'small'), path.join(smallShow.dir, 'small'));
+  }
   fs.writeFileSync(path.join(photoShow.dir, 'floor.html'), floorPage(names));
   const screen = await startScreen(1960, 900);
   try {
@@ -760,7 +779,7 @@ async function overviewFigures(launches) {
       for (let r = 0; r < ASKED_REPEATS; r++) {
         const browser = await launch(path.join(workshop.base, `overview-${name}-${r}`), { display: screen.display });
         try {
-          const run = { browser, screen, show: photoShow, floor: pathToFileURL(path.join(photoShow.dir, 'floor.html')).href };
+          const run = { browser, screen, show: photoShow, smallShow, floor: pathToFileURL(path.join(photoShow.dir, 'floor.html')).href };
           run.origin = await pageOrigin(browser, screen, photoShow.dir);
           run.grid = grid ||= await overviewGrid(browser, photoShow);
           // Each way in turn, the order turning with the rounds, each on
@@ -808,8 +827,15 @@ function printOverview(browser, ways, results, grid) {
     console.log(`| ${r.way} | ${seconds(r.fills[0])} | ${r.fills.slice(1, -1).map(seconds).join(' / ')} | ${seconds(r.fills.at(-1))} `
       + `| ${ms(r.key)} (${ms(r.keyMax)}${r.unanswered ? `; ${r.unanswered} not seen in ${PHASE_LIMIT_MS / 1000} s` : ''}) | ${Number.isNaN(r.order) ? 'all at once' : r.order.toFixed(2)} |`);
   }
+  const small = rows.find((r) => r.way === 'small');
+  const originals = rows.find((r) => r.way === 'overview');
+  if (small && originals) {
+    const ratios = originals.fills.map((v, i) => v / small.fills[i]);
+    console.log(`originals / small copies: first ${ratios[0].toFixed(1)}, Page Downs ${ratios.slice(1, -1).map((v) => v.toFixed(1)).join(' / ')}, `
+      + `quick ${ratios.at(-1).toFixed(1)}`);
+  }
   const overview = rows.find((r) => r.way === 'overview');
-  const floors = rows.filter((r) => r.way !== 'overview');
+  const floors = rows.filter((r) => r.way !== 'overview' && r.way !== 'small');
   if (overview && floors.length) {
     const ratios = overview.fills.map((v, i) => v / Math.min(...floors.map((f) => f.fills[i])));
     console.log(`overview / fastest floor: first ${ratios[0].toFixed(2)}, Page Downs ${ratios.slice(1, -1).map((v) => v.toFixed(2)).join(' / ')}, `
@@ -854,9 +880,68 @@ async function linkFigures() {
   }
 }
 
+// ---- A phone (390 x 844 page pixels, 3 device pixels to one) reading the
+// slideshow from a web server: the bytes the server sent for opening it
+// (the first picture and the two fetched next to it), for a step (the
+// picture stepped to was fetched in advance; the step fetches the next
+// one), and for the overview's first screen (until every tile in view has
+// its picture), on 24 of the 12-megapixel photos, without and with the
+// small copies beside them.  What that costs on a 1.5 Mbit/s link is the
+// bytes over its rate (the link's floor; its latency comes on top).
+const PHONE_PHOTOS = 24;
+const PHONE = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3 };
+const LINK_BYTES_A_SECOND = 1.5e6 / 8;
+
+async function settledBytes(server) {
+  for (let last = -1; server.sent() !== last;) {
+    last = server.sent();
+    await pause(1000);
+  }
+  return server.sent();
+}
+
+async function phoneRound(browser, show) {
+  const server = await serve(show.dir);
+  const page = await browser.open(`${server.url}#1`, PHONE);
+  try {
+    const counter = () => page.evaluate(() => document.getElementById('counter').textContent);
+    const waitFor = async (test, what) => {
+      for (let i = 0; !(await test()); i++) {
+        if (i === 1200) throw new Error(`${what} did not come`);
+        await pause(50);
+      }
+    };
+    await waitFor(async () => /^1 \//.test(await counter()), 'the first picture');
+    const opening = await settledBytes(server);
+    await page.press('ArrowRight');
+    await waitFor(async () => /^2 \//.test(await counter()), 'the second picture');
+    const step = (await settledBytes(server)) - opening;
+    const before = server.sent();
+    const started = performance.now();
+    await page.press('g');
+    await waitFor(() => page.evaluate(() => {
+      const overview = document.getElementById('overview');
+      const box = overview.getBoundingClientRect();
+      const inView = [...document.querySelectorAll('.tile')].filter((t) => {
+        const r = t.getBoundingClientRect();
+        return r.y + r.height / 2 > box.top && r.y + r.height / 2 < box.top + overview.clientHeight;
+      });
+      return inView.length > 0 && inView.every((t) => t.querySelector('img.drawn'));
+    }), 'the first screen of tiles');
+    const screenMs = performance.now() - started;
+    const screen = server.sent() - before;
+    if (page.problems.some((p) => !/404|ERR_FILE_NOT_FOUND/.test(p))) console.error(page.problems.slice(0, 3).join('; '));
+    return { opening, step, screen, screenMs };
+  } finally {
+    await page.close();
+    await server.close();
+  }
+}
+
 try {
   const launches = [launchChromium, launchFirefox].filter((l) => !only || l.name.toLowerCase().includes(only));
   if (args.includes('--link')) await linkFigures();
+  else if (args.includes('--phone')) await phoneFigures(launches);
   else if (args.includes('--overview')) await overviewFigures(launches);
   else await pageFigures(launches);
 } finally {

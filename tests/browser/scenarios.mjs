@@ -9,6 +9,7 @@ import { createRequire } from 'node:module';
 import { serve } from './lib/server.mjs';
 import { animatedGif } from './lib/gif.mjs';
 import { colour, cp932Bytes, Workshop } from './lib/slideshow.mjs';
+import { markedCopy } from './lib/copies.mjs';
 
 const AXE = fs.readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
 
@@ -1716,6 +1717,121 @@ export function slideshowTests(launch) {
       const text = new TextDecoder('shift_jis').decode(fs.readFileSync(path.join(sjis.dir, 'frame.html')));
       const title = await page.evaluate((html) => new DOMParser().parseFromString(html, 'text/html').title, text);
       assert.equal(title, names[0]);
+    });
+  });
+
+  describe('small copies', () => {
+    // Each picture's copies have colours of their own, so that what is on
+    // screen tells which file was drawn.
+    const WIDE = { name: 'wide.jpg', size: [3000, 2000], colour: colour(0) };
+    const TILE_COPY = colour(1);
+    const SCREEN_COPY = colour(2);
+    let copied;
+
+    before(async () => {
+      copied = workshop.make([
+        WIDE,
+        { name: 'a#b 100%.jpg', size: [1600, 1200], colour: colour(3) },
+        { name: 'no copy.jpg', size: [1280, 960], colour: colour(4) },
+        { name: 'unreadable.jpg', size: [1280, 960], colour: colour(5) },
+      ]);
+      await markedCopy(copied.dir, 'tile', 'wide.jpg', { size: [400, 267], colour: TILE_COPY });
+      await markedCopy(copied.dir, 'screen', 'wide.jpg', { size: [2048, 1365], colour: SCREEN_COPY });
+      await markedCopy(copied.dir, 'tile', 'a#b 100%.jpg', { size: [400, 300], colour: colour(6) });
+      await markedCopy(copied.dir, 'screen', 'a#b 100%.jpg', { size: [1600, 1200], colour: colour(7) });
+      for (const kind of ['tile', 'screen']) {
+        await markedCopy(copied.dir, kind, 'unreadable.jpg', { bytes: Buffer.from([0xff, 0xd8, 0xff, 0xe0, 1, 2, 3]) });
+      }
+    });
+
+    // What the stage shows in its middle and where its picture is.
+    async function stageNow() {
+      const state = await readState(page);
+      return { ...state, colour: await page.colourAt(...centre(state.stage)) };
+    }
+
+    // Waits for entry `index` named on the bar and `want` in the stage's middle.
+    // With `ratio`, also the picture fitted as the original would be.
+    function expectStage(index, want, what, ratio) {
+      return eventually(async () => {
+        const now = await stageNow();
+        const position = `${index + 1} / ${copied.pictures.length}`;
+        assert.equal(now.counter, position);
+        assert.equal(now.name, copied.pictures[index].name);
+        assert.equal(now.title, `${copied.pictures[index].name} (${position})`);
+        assertColour(now.colour, want, what);
+        if (ratio) assertNear(now.picture.width, fitted(now.stage, ratio), `${what}: fitted as the original`);
+        return now;
+      }, what);
+    }
+
+    // The fitted size of the 3000 x 2000 picture, in page pixels.
+    const fitted = (stage, ratio) => Math.min(stage.width, stage.height * 1.5, 3000 / ratio);
+
+    it('draws tiles and the stage from the copies, and the originals where a copy is missing or unreadable', async () => {
+      await open(copied);
+      expectMissingFiles();
+      await expectStage(0, SCREEN_COPY, 'the screen copy on the stage', 1);
+      for (const [index, want, what] of [[1, colour(7), 'a hostile name\'s copy'], [2, colour(4), 'no copy: the original'],
+        [3, colour(5), 'an unreadable copy: the original']]) {
+        await page.press('ArrowRight');
+        await expectStage(index, want, what);
+      }
+      await page.press('g');
+      await eventually(async () => {
+        const tiles = await page.evaluate(() => [...document.querySelectorAll('.tile')].map((t) => {
+          const { x, y, width, height } = t.getBoundingClientRect();
+          return { named: t.classList.contains('named'), box: { x, y, width, height } };
+        }));
+        assert.deepEqual(tiles.map((t) => t.named), [false, false, false, false], 'no tile without its picture');
+        const shot = await page.screenshot();
+        for (const [i, want] of [[0, TILE_COPY], [1, colour(6)], [2, colour(4)], [3, colour(5)]]) {
+          assertColour(shot.pixel(...centre(tiles[i].box)), want, `tile ${i}`);
+        }
+      }, 'the tiles');
+      expectMissingFiles();
+    });
+
+    it('draws the original where the screen copy is smaller than the stage in device pixels', async () => {
+      // [window, device pixels a page pixel, what the stage shows]: a
+      // phone and a normal screen take the copy; a stage of 2200 x 1500
+      // device pixels is wider than the copy for a 3:2 picture, and one
+      // whose short side is over 2048 asks for the original at once.
+      const cases = [
+        [{ width: 960, height: 640 }, 1, SCREEN_COPY],
+        [{ width: 390, height: 844 }, 3, SCREEN_COPY],
+        [{ width: 1100, height: 850 }, 2, WIDE.colour],
+        [{ width: 1300, height: 1150 }, 2, WIDE.colour],
+      ];
+      for (const [viewport, ratio, want] of cases) {
+        await open(copied, '', { viewport, deviceScaleFactor: ratio });
+        const what = `${viewport.width} x ${viewport.height} at ${ratio}`;
+        await expectStage(0, want, what, ratio);
+        const asked = await page.evaluate(() => document.querySelector('#stage > .picture.shown').getAttribute('src'));
+        assert.equal(asked, want === SCREEN_COPY ? 'small/screen/wide.jpg.jpg' : 'wide.jpg', what);
+      }
+    });
+
+    it('zooms into the original and names it in the context menu', async () => {
+      await open(copied);
+      const { stage } = await expectStage(0, SCREEN_COPY, 'the copy first');
+      // A double click: actual size, one pixel of the original a device pixel.
+      await page.dblclick(...centre(stage));
+      await eventually(async () => {
+        const now = await stageNow();
+        assertColour(now.colour, WIDE.colour, 'the original zoomed');
+        assertNear(now.picture.width, 3000, 'the original at its actual size');
+      }, 'actual size of the original');
+      await page.press('0');
+      await expectStage(0, WIDE.colour, 'fitted again, still the original');
+
+      await open(copied);
+      await expectStage(0, SCREEN_COPY, 'the copy again, in a new page');
+      await page.contextClick(...centre(stage));
+      await page.press('Escape');
+      assert.equal(await page.evaluate(() => document.querySelector('#stage > .picture.shown').getAttribute('src')),
+        'wide.jpg', 'the menu names the original');
+      await expectStage(0, WIDE.colour, 'the original after the menu');
     });
   });
 

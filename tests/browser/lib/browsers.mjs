@@ -114,6 +114,7 @@ export async function launchChromium(profile, { display } = {}) {
         keyUp: (key) => page.keyboard.up(key),
         click: (x, y) => page.mouse.click(x, y),
         dblclick: (x, y) => page.mouse.dblclick(x, y),
+        contextClick: (x, y) => page.mouse.click(x, y, { button: 'right' }),
         move: (x, y) => page.mouse.move(x, y),
         drag: (from, to) => mouseDrag(page, from, to),
         async wheel(x, y, deltaY) {
@@ -230,6 +231,7 @@ export async function launchFirefox(profile, { display } = {}) {
         keyUp: (key) => page.keyboard.up(key),
         click: (x, y) => page.mouse.click(x, y),
         dblclick: (x, y) => page.mouse.click(x, y, { count: 2 }),
+        contextClick: (x, y) => page.mouse.click(x, y, { button: 'right' }),
         move: (x, y) => page.mouse.move(x, y),
         drag: (from, to) => mouseDrag(page, from, to),
         async wheel(x, y, deltaY) {

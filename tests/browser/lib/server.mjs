@@ -5,7 +5,7 @@ import fs from 'node:fs';
 import http from 'node:http';
 import path from 'node:path';
 
-const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.png': 'image/png', '.webm': 'video/webm' };
+const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.png': 'image/png', '.jpg': 'image/jpeg', '.webm': 'video/webm' };
 
 // delays: { 'name.png': milliseconds }.  Resolves to { url, close, ... },
 // url being that of frame.html.  hold(test) holds back every file whose
@@ -13,13 +13,15 @@ const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.png': 'image/p
 // release(name): `asked` lists them in the order they were asked for, and
 // `givenUp` those whose asker went away before the answer.  cut(test)
 // drops the connection of every request for such a file (cut(null) stops),
-// as a failing link would.
+// as a failing link would.  sent() is how many bytes of files it has answered
+// with so far.
 export function serve(dir, delays = {}) {
   let holding = null;
   let cutting = null;
   const held = new Map();
   const asked = [];
   const givenUp = new Set();
+  let sent = 0;
   const server = http.createServer((request, response) => {
     const name = decodeURIComponent(new URL(request.url, 'http://x').pathname.slice(1));
     const file = path.join(dir, name);
@@ -28,6 +30,7 @@ export function serve(dir, delays = {}) {
         response.writeHead(404).end();
       } else {
         response.writeHead(200, { 'Content-Type': TYPES[path.extname(name)] || 'application/octet-stream' });
+        sent += body.length;
         response.end(body);
       }
     });
@@ -48,6 +51,7 @@ export function serve(dir, delays = {}) {
       url: `http://127.0.0.1:${server.address().port}/frame.html`,
       asked,
       givenUp,
+      sent: () => sent,
       hold(test) {
         holding = test;
       },

@@ -759,13 +759,13 @@ async function overviewFigures(launches) {
   const dir = path.join(store, 'photos-12mp');
   const names = await makePhotos(dir, PHOTOS);
   const photoShow = workshop.make(names.map((name) => ({ name, link: path.join(dir, name) })), { list: names });
-  // `small`: the same slideshow with the tiles' copies beside it, made
-  // once into the photos' folder (the program will make them).
+  // `small`: the same slideshow with the copies beside it, made once into
+  // the photos' folder by the program.
   let smallShow = null;
   if (ways.includes('small')) {
     const started = Date.now();
-    const made = await makeCopies(dir, names, { kinds: ['tile'] });
-    if (made) console.error(`made ${made} tile copies in ${((Date.now() - started) / 1000).toFixed(1)} s`);
+    const made = await makeCopies(dir, names);
+    if (made) console.error(`made the copies of ${made} photos in ${((Date.now() - started) / 1000).toFixed(1)} s`);
     smallShow = workshop.make(names.map((name) => ({ name, link: path.join(dir, name) })), { list: names });
     fs.symlinkSync(path.join(dir, 'small'), path.join(smallShow.dir, 'small'));
   }
@@ -935,6 +935,31 @@ async function phoneRound(browser, show) {
   } finally {
     await page.close();
     await server.close();
+  }
+}
+
+async function phoneFigures(launches) {
+  const dir = path.join(store, 'photos-12mp');
+  const names = (await makePhotos(dir, PHOTOS)).slice(0, PHONE_PHOTOS);
+  await makeCopies(dir, names);
+  const links = names.map((name) => ({ name, link: path.join(dir, name) }));
+  const originals = workshop.make(links, { list: names });
+  const small = workshop.make(links, { list: names });
+  fs.symlinkSync(path.join(dir, 'small'), path.join(small.dir, 'small'));
+  const mb = (bytes) => `${(bytes / 1e6).toFixed(2)} MB (${(bytes / LINK_BYTES_A_SECOND).toFixed(1)} s at 1.5 Mbit/s)`;
+  for (const launch of launches) {
+    const name = browserName(launch);
+    const browser = await launch(path.join(workshop.base, `phone-${name}`));
+    try {
+      console.log(`${name}: a phone, ${PHONE.viewport.width} x ${PHONE.viewport.height} at ${PHONE.deviceScaleFactor}, over http`);
+      console.log('| | opening | a step | the overview\'s first screen |');
+      for (const [label, show] of [['originals', originals], ['small copies', small]]) {
+        const r = await phoneRound(browser, show);
+        console.log(`| ${label} | ${mb(r.opening)} | ${mb(r.step)} | ${mb(r.screen)} (here in ${(r.screenMs / 1000).toFixed(2)} s) |`);
+      }
+    } finally {
+      await browser.close();
+    }
   }
 }
 

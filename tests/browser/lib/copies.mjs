@@ -2,24 +2,21 @@
 // originals where they are enough: small/tile/NAME.jpg for the overview
 // and small/screen/NAME.jpg for the stage, NAME being the entry's name as
 // the page stores it.  Skivora writes them when the template folder's
-// sizes.txt asks; until then makeCopies makes them as the program does
-// (long side at most the size, never enlarged, quality 85, 4:2:0, no
-// metadata, the copy's time set to the original's), so that the figures
-// and tests need not wait for it.  markedCopy writes a copy that does not
-// look like its original, so that a screenshot tells which one was drawn.
+// sizes.txt asks; makeCopies has the program make them.  markedCopy writes
+// a copy that does not look like its original, so that a screenshot tells
+// which one was drawn.
 import { execFile } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 
-// The sizes of the default sizes.txt, which the page's SMALL names too.
-export const SIZES = { tile: 400, screen: 2048 };
+import { PROGRAM } from './slideshow.mjs';
 
 export function copyPath(dir, kind, name) {
   return path.join(dir, 'small', kind, `${name}.jpg`);
 }
 
-const run = (command, args, input) => new Promise((resolve, reject) => {
-  const child = execFile(command, args, { encoding: 'buffer', maxBuffer: 1 << 30 }, (error, stdout) => {
+const run = (command, args, input, cwd) => new Promise((resolve, reject) => {
+  const child = execFile(command, args, { encoding: 'buffer', maxBuffer: 1 << 30, cwd }, (error, stdout) => {
     if (error) reject(error);
     else resolve(stdout);
   });
@@ -33,38 +30,18 @@ function writeWhole(file, bytes) {
   fs.renameSync(`${file}.tmp`, file);
 }
 
-// One copy of `source` with its long side at most `size`: the JPEG decoder
-// scales down by eighths first (-define jpeg:size), then ImageMagick to
-// the exact size.
-async function scaledCopy(source, size) {
-  return run('convert', [`-define`, `jpeg:size=${size}x${size}`, source, '-auto-orient',
-    '-thumbnail', `${size}x${size}>`, '-quality', '85', '-sampling-factor', '2x2', '-strip', 'jpg:-']);
-}
-
-// Makes the copies of the entries `names` of the slideshow in `dir` that
-// are missing or older than their originals, `jobs` at a time.  Returns
-// how many were made.
-export async function makeCopies(dir, names, { kinds = ['tile', 'screen'], sizes = SIZES, jobs = 2 } = {}) {
-  const work = [];
-  for (const name of names) {
-    const source = path.join(dir, name);
-    const time = fs.statSync(source).mtime;
-    for (const kind of kinds) {
-      const file = copyPath(dir, kind, name);
-      if (fs.existsSync(file) && fs.statSync(file).mtime.getTime() === time.getTime()) continue;
-      work.push({ source, file, size: sizes[kind], time });
-    }
-  }
-  let next = 0;
-  const worker = async () => {
-    while (next < work.length) {
-      const { source, file, size, time } = work[next++];
-      writeWhole(file, await scaledCopy(source, size));
-      fs.utimesSync(file, time, time);
-    }
-  };
-  await Promise.all(Array.from({ length: jobs }, worker));
-  return work.length;
+// Makes the copies of the entries `names` of the folder `dir` that are
+// missing or older than their originals, as the program does it: a run of
+// the program as built (its default templates ask for copies) on those
+// names, which also writes a slideshow of them into `dir`.  Returns how many
+// pictures had no up-to-date tile copy before.
+export async function makeCopies(dir, names) {
+  const stale = names.filter((name) => {
+    const file = copyPath(dir, 'tile', name);
+    return !fs.existsSync(file) || fs.statSync(file).mtimeMs !== fs.statSync(path.join(dir, name)).mtimeMs;
+  }).length;
+  if (stale) await run(PROGRAM, names, null, dir);
+  return stale;
 }
 
 // A copy of entry `name` in `dir` that is `size` [w, h] of one colour (or

@@ -77,7 +77,7 @@ export class Workshop {
   // and fills the Shift_JIS template set, as the Windows program does; the
   // pictures stay under their Unicode names, which is how the browser on
   // Windows finds them.
-  make(pictures, { set = 'utf-8', list } = {}) {
+  make(pictures, { set = 'utf-8', list, copies = false } = {}) {
     const dir = path.join(this.base, `show${++this.serial}`);
     fs.mkdirSync(dir);
     const at = (name) => (Buffer.isBuffer(name) ? Buffer.concat([Buffer.from(dir + '/'), name]) : path.join(dir, name));
@@ -87,10 +87,11 @@ export class Workshop {
       else if (p.link) fs.symlinkSync(p.link, at(p.name));
       else if (!p.missing) fs.writeFileSync(at(p.name), blocksPng(...(p.size || [64, 48]), p.blocks || [[p.colour]]));
     }
+    const program = copies ? PROGRAM : this.plainProgram();
     if (list) {
-      execFileSync(PROGRAM, list, { cwd: dir });
+      execFileSync(program, list, { cwd: dir });
     } else if (set === 'utf-8') {
-      runWithBytes(PROGRAM, pictures.map((p) => at(p.name)), {}, dir);
+      runWithBytes(program, pictures.map((p) => at(p.name)), {}, dir);
     } else if (set === 'shift_jis') {
       const { program, env } = this.shiftJisProgram();
       runWithBytes(program, pictures.map((p) => Buffer.concat([Buffer.from(dir + '/'), cp932Bytes(p.name)])), env, dir);
@@ -98,6 +99,25 @@ export class Workshop {
       throw new Error(`no template set ${set}`);
     }
     return { dir, url: pathToFileURL(path.join(dir, 'frame.html')).href, pictures };
+  }
+
+  // A copy of the program whose template folder asks for no small copies
+  // (no sizes.txt): the slideshows of the tests that are not about the
+  // copies, which the page then looks for and does not find, as with such a
+  // template folder.  make(..., { copies: true }) runs the program as built,
+  // whose default templates ask for them.
+  plainProgram() {
+    if (this.plain) return this.plain;
+    const bin = path.join(this.base, 'plain-bin');
+    fs.mkdirSync(path.join(bin, 'template'), { recursive: true });
+    fs.copyFileSync(fs.realpathSync(PROGRAM), path.join(bin, 'skivora'));
+    fs.chmodSync(path.join(bin, 'skivora'), 0o755);
+    const templates = path.join(path.dirname(fs.realpathSync(PROGRAM)), 'template');
+    for (const name of ['frame.html', 'ss.js', 'nav.html']) {
+      fs.copyFileSync(path.join(templates, name), path.join(bin, 'template', name));
+    }
+    this.plain = path.join(bin, 'skivora');
+    return this.plain;
   }
 
   // A copy of the program with the Shift_JIS template set beside it, made by

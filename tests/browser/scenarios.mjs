@@ -625,6 +625,8 @@ export function slideshowTests(launch) {
         server.hold(null);
         server.release('four.png');
         await expectPicture(page, show, 3);
+        // Closed while the server still answers the neighbours it fetches.
+        await closePage();
       } finally {
         await server.close();
       }

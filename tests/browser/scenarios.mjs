@@ -9,7 +9,7 @@ import { createRequire } from 'node:module';
 import { serve } from './lib/server.mjs';
 import { animatedGif } from './lib/gif.mjs';
 import { colour, cp932Bytes, Workshop } from './lib/slideshow.mjs';
-import { markedCopy } from './lib/copies.mjs';
+import { markedCopy, solidJpeg } from './lib/copies.mjs';
 
 const AXE = fs.readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
 
@@ -1792,6 +1792,24 @@ export function slideshowTests(launch) {
         }
       }, 'the tiles');
       expectMissingFiles();
+    });
+
+    it('finds the copies the program itself made, by the name alone', async () => {
+      const name = 'real photo #1 100%.jpg';
+      const made = workshop.make([{ name, colour: colour(8), bytes: await solidJpeg([3000, 2000], colour(8)) }], { copies: true });
+      await open(made);
+      await expectPicture(page, made, 0);
+      await page.press('g');
+      const tile = await eventually(async () => {
+        const seen = await page.evaluate(() => {
+          const img = document.querySelector('.tile img');
+          return img && img.complete ? { src: img.currentSrc, width: img.naturalWidth, height: img.naturalHeight } : null;
+        });
+        assert.ok(seen, 'the tile has its picture');
+        return seen;
+      }, 'the tile');
+      assert.match(tile.src, /\/small\/tile\/real%20photo%20%231%20100%25\.jpg\.jpg$/);
+      assert.deepEqual([tile.width, tile.height], [400, 267], 'the tile copy, 400 pixels on its long side');
     });
 
     it('draws the original where the screen copy is smaller than the stage in device pixels', async () => {

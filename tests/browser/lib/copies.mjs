@@ -44,15 +44,17 @@ export async function makeCopies(dir, names) {
   return stale;
 }
 
+// A JPEG of `size` [w, h] in one colour.
+export function solidJpeg(size, colour) {
+  const [width, height] = size;
+  const pixels = Buffer.alloc(width * height * 3);
+  for (let i = 0; i < pixels.length; i += 3) pixels.set(colour, i);
+  const ppm = Buffer.concat([Buffer.from(`P6\n${width} ${height}\n255\n`), pixels]);
+  return run('cjpeg', ['-quality', '95'], ppm);
+}
+
 // A copy of entry `name` in `dir` that is `size` [w, h] of one colour (or
 // `bytes` as they are, such as a copy that cannot be read).
 export async function markedCopy(dir, kind, name, { size, colour, bytes }) {
-  if (!bytes) {
-    const [width, height] = size;
-    const pixels = Buffer.alloc(width * height * 3);
-    for (let i = 0; i < pixels.length; i += 3) pixels.set(colour, i);
-    const ppm = Buffer.concat([Buffer.from(`P6\n${width} ${height}\n255\n`), pixels]);
-    bytes = await run('cjpeg', ['-quality', '95'], ppm);
-  }
-  writeWhole(copyPath(dir, kind, name), bytes);
+  writeWhole(copyPath(dir, kind, name), bytes || (await solidJpeg(size, colour)));
 }

@@ -40,9 +40,8 @@ void BM_TurboJpegReference(benchmark::State& state) {
   if (Photo().empty()) return state.SkipWithError("no photo: set SKIVORA_BENCH_PHOTO");
   const int sides[] = {400, 2048};
   for (auto _ : state) {
-    const long bytes =
-        ReferenceSmallCopies(reinterpret_cast<const unsigned char*>(Photo().data()),
-                             static_cast<unsigned long>(Photo().size()), sides, 2);
+    const long bytes = ReferenceSmallCopies(reinterpret_cast<const unsigned char*>(Photo().data()),
+                                            static_cast<unsigned long>(Photo().size()), sides, 2);
     if (bytes < 0) return state.SkipWithError("TurboJPEG failed");
     state.counters["bytes"] = static_cast<double>(bytes);
   }

@@ -13,7 +13,8 @@
 static void Resize(const unsigned char* in, int in_w, int in_h, unsigned char* out, int out_w,
                    int out_h) {
   for (int y = 0; y < out_h; ++y) {
-    const int y0 = (int)((long long)y * in_h / out_h), y1 = (int)((long long)(y + 1) * in_h / out_h);
+    const int y0 = (int)((long long)y * in_h / out_h),
+              y1 = (int)((long long)(y + 1) * in_h / out_h);
     for (int x = 0; x < out_w; ++x) {
       const int x0 = (int)((long long)x * in_w / out_w);
       const int x1 = (int)((long long)(x + 1) * in_w / out_w);
@@ -27,7 +28,8 @@ static void Resize(const unsigned char* in, int in_w, int in_h, unsigned char* o
         }
       }
       const unsigned n = (unsigned)((y1 - y0) * (x1 - x0));
-      for (int c = 0; c < 3; ++c) out[((size_t)y * out_w + x) * 3 + c] = (unsigned char)((sum[c] + n / 2) / n);
+      for (int c = 0; c < 3; ++c)
+        out[((size_t)y * out_w + x) * 3 + c] = (unsigned char)((sum[c] + n / 2) / n);
     }
   }
 }

@@ -25,13 +25,12 @@ TStringList GenerateFromArguments(TStringList arguments) {
 void GenerateFromFiles(const TStringList& files) {
   if (files.empty()) return;
   const PathRules& rules = SystemPathRules();
-  MakeSlideShow(files, TemplateFolder(ProgramFilePath(), rules), rules, SystemDisk());
+  MakeSlideShow(files, ProgramTemplateFolder(), rules, SystemDisk());
 }
 
 std::string ProgramTemplateFolder() { return TemplateFolder(ProgramFilePath(), SystemPathRules()); }
 
 void MakeSmallCopies(const TStringList& files, SmallCopyListener& listener) {
-  if (files.empty()) return;
   SmallCopyWork work;
   if (work.Start(files, ProgramTemplateFolder(), listener)) work.Wait();
 }

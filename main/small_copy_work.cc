@@ -2,10 +2,10 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <new>
 #include <unordered_map>
 #include <utility>
 
+#include "main/error_display.h"
 #include "pictures/small_pictures.h"
 
 namespace skivora {
@@ -67,13 +67,8 @@ bool SmallCopyWork::Start(const TStringList& files, const std::string& template_
   done_ = 0;
   budget_ = std::make_unique<MemoryBudget>(kPictureMemory);
   lead_ = std::thread([this] {
-    try {
-      Plan();
-    } catch (const Exception& error) {
-      Report(error);
-      return;
-    } catch (const std::bad_alloc&) {
-      Report(EOutOfMemory());
+    if (!RunReportingErrors([this] { Plan(); },
+                            [this](const Exception& error) { Report(error); })) {
       return;
     }
     if (jobs_.empty() || stopping_) return;
@@ -166,28 +161,25 @@ void SmallCopyWork::Work() {
 
 void SmallCopyWork::MakeCopies(const Job& job) {
   SmallPictures pictures;
-  try {
-    const OpenFile file(std::fopen(job.original.c_str(), "rb"));
-    if (!file) throw EFOpenError(job.original, errno);
-    const CopySizes wanted{job.copies[0].empty() ? 0 : sizes_.tile,
-                           job.copies[1].empty() ? 0 : sizes_.screen};
-    pictures = MakeSmallPictures(JpegInput{file.get(), {}}, wanted, *budget_, job.original);
-  } catch (const Exception& error) {
-    Report(error);
-    return;
-  } catch (const std::bad_alloc&) {
-    Report(EOutOfMemory());
-    return;
-  }
+  const bool made = RunReportingErrors(
+      [&] {
+        const OpenFile file(std::fopen(job.original.c_str(), "rb"));
+        if (!file) throw EFOpenError(job.original, errno);
+        const CopySizes wanted{job.copies[0].empty() ? 0 : sizes_.tile,
+                               job.copies[1].empty() ? 0 : sizes_.screen};
+        pictures = MakeSmallPictures(JpegInput{file.get(), {}}, wanted, *budget_, job.original);
+      },
+      [this](const Exception& error) { Report(error); });
+  if (!made) return;
   // A failure to write ends the work: the next copies would fail alike.
-  try {
-    if (!job.copies[1].empty()) WriteCopy(job.copies[1], pictures.screen, job.time);
-    if (!job.copies[0].empty()) WriteCopy(job.copies[0], pictures.tile, job.time);
-  } catch (const Exception& error) {
-    if (!stopping_.exchange(true)) Report(error);
-  } catch (const std::bad_alloc&) {
-    if (!stopping_.exchange(true)) Report(EOutOfMemory());
-  }
+  RunReportingErrors(
+      [&] {
+        if (!job.copies[1].empty()) WriteCopy(job.copies[1], pictures.screen, job.time);
+        if (!job.copies[0].empty()) WriteCopy(job.copies[0], pictures.tile, job.time);
+      },
+      [this](const Exception& error) {
+        if (!stopping_.exchange(true)) Report(error);
+      });
 }
 
 void SmallCopyWork::Report(const Exception& error) {

@@ -518,7 +518,7 @@ var images = new Array(%0:d);
     if (entries[index]) return entries[index];
     var item = { index: index, ok: null };
     var element;
-    var url = pictureUrl(String(images[index]));
+    var url = sourceUrl(index, 'original');
     if (isClip(index)) {
       element = document.createElement('video');
       element.className = 'clip';

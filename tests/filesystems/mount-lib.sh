@@ -11,7 +11,8 @@
 #                                    stderr saying why, and leaves nothing mounted or attached.
 #   fs_image MOUNTPOINT              prints the image file behind a mount made here
 #   fs_power_cut MOUNTPOINT          cuts the disk off mid-work (ext4 and XFS: shut down, the log
-#                                    not flushed; FUSE kinds: the daemon killed) and mounts it again
+#                                    not flushed; FUSE kinds: the daemon killed, then the volume
+#                                    checked and repaired) and mounts it again
 #   fs_unmount MOUNTPOINT            unmounts, waits for its FUSE daemon, detaches its loop device
 #   fs_unmount_all                   all of the above for every mount made here (for traps)
 #
@@ -167,7 +168,12 @@ _fs_attach() { # KIND IMAGE MP
 
 # Cuts the disk off as a power cut would, then mounts it again: ext4 and XFS
 # are shut down without flushing their logs (xfs_io's shutdown), a FUSE file
-# system loses its daemon to SIGKILL.  Other kinds refuse.
+# system loses its daemon to SIGKILL.  Other kinds refuse.  FAT, exFAT and
+# NTFS keep no journal: a volume cut off mid-write may hold cross-linked or
+# looping cluster chains (fusefat then spins on them, and a new file can share
+# clusters with an old one), so it is checked and repaired before it is
+# mounted again, as Windows does with a volume left dirty and as a user does
+# with "scan and fix" or fsck.
 fs_power_cut() { # MOUNTPOINT
   local mp kind image pid i
   mp=$(cd "$1" 2>/dev/null && pwd -P) || return 1
@@ -186,7 +192,15 @@ fs_power_cut() { # MOUNTPOINT
       kill -KILL "$pid" 2>/dev/null
       wait "$pid" 2>/dev/null
       umount -l "$mp" 2>/dev/null || fusermount -u -z "$mp" 2>/dev/null
-      unset '_fs_pid[$mp]' ;;
+      unset '_fs_pid[$mp]'
+      fs_unmount "$mp" || true
+      case $kind in
+        fat32) fsck.fat -a -w "$image" ;;
+        exfat) fsck.exfat -y "$image" ;;
+        ntfs) ntfsfix "$image" ;;
+      esac >>"${image%.img}.log" 2>&1
+      _fs_attach "$kind" "$image" "$mp"
+      return ;;
     *) echo "fs_power_cut: $kind has no power cut here" >&2; return 1 ;;
   esac
   fs_unmount "$mp" || true

@@ -116,6 +116,32 @@ TEST_F(SmallCopiesTest, ARunMakesOnlyWhatIsMissingOrStaleAndRemovesOnlyItsOwnLef
   EXPECT_TRUE(std::filesystem::is_symlink(Screen("link.jpg")));
 }
 
+// The record of made copies (small/times.txt) spares an up-to-date run the
+// copies' times; without it, or when it cannot be read, the copies' own
+// times tell, as they do for a picture the record names with another time.
+TEST_F(SmallCopiesTest, TheRecordOrElseTheCopysTimeSaysWhatIsCurrent) {
+  for (const char* name : {"a.jpg", "b.jpg"}) WriteFile(Pics(name), Photo(200, 100));
+  ASSERT_EQ(Run({Pics("a.jpg"), Pics("b.jpg")}).exit_code, 0);
+  const std::string record = ReadFile(Pics("small/times.txt"));
+  EXPECT_NE(record.find(" a.jpg.jpg\n"), std::string::npos) << record;
+
+  // A tile given another time is still current while the record vouches for
+  // it; without the record its time says it is not.
+  const struct timespec other[2] = {{0, UTIME_OMIT}, {1000000000, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, Tile("a.jpg.jpg").c_str(), other, 0), 0);
+  const ino_t a_tile = Status(Tile("a.jpg.jpg")).st_ino, b_tile = Status(Tile("b.jpg.jpg")).st_ino;
+  ASSERT_EQ(Run({Pics("a.jpg"), Pics("b.jpg")}).exit_code, 0);
+  EXPECT_EQ(Status(Tile("a.jpg.jpg")).st_ino, a_tile);
+  EXPECT_EQ(ReadFile(Pics("small/times.txt")), record);
+  for (const char* unreadable : {"", "not a record\n"}) {
+    WriteFile(Pics("small/times.txt"), unreadable);
+    ASSERT_EQ(Run({Pics("a.jpg"), Pics("b.jpg")}).exit_code, 0);
+    EXPECT_TRUE(SameTime(Status(Tile("a.jpg.jpg")), Status(Pics("a.jpg")))) << unreadable;
+    EXPECT_EQ(Status(Tile("b.jpg.jpg")).st_ino, b_tile) << unreadable;
+    EXPECT_EQ(ReadFile(Pics("small/times.txt")), record) << unreadable;
+  }
+}
+
 TEST_F(SmallCopiesTest, ADamagedPictureIsNamedOnceAndTheRunSucceeds) {
   const std::string whole = Photo(400, 300);
   WriteFile(Pics("good.jpg"), whole);
@@ -193,10 +219,13 @@ TEST_F(SmallCopiesTest, AStopSignalLeavesOnlyWholeCopies) {
     }
   }
   EXPECT_LT(made, 48u);
+  // No record vouches for copies while they are being made.
+  EXPECT_FALSE(Exists(Pics("small/times.txt")));
   const ProgramResult again = Run(std::vector<std::string>(args.begin() + 1, args.end()));
   EXPECT_EQ(again.exit_code, 0);
   EXPECT_EQ(Names(Pics("small/screen")).size(), 24u);
   EXPECT_EQ(Names(Pics("small/tile")).size(), 24u);
+  EXPECT_TRUE(Exists(Pics("small/times.txt")));
 }
 
 }  // namespace

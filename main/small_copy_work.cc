@@ -1,8 +1,10 @@
 #include "main/small_copy_work.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <unordered_map>
+#include <optional>
+#include <unordered_set>
 #include <utility>
 
 #include "main/error_display.h"
@@ -39,6 +41,9 @@ void WriteCopy(const std::string& path, std::string_view bytes, FileTime time) {
   SetModificationTime(path, time);
 }
 
+// sizes.txt is a few lines; the record a line per picture.
+constexpr size_t kLargestRecord = size_t{64} << 20;
+
 }  // namespace
 
 SmallCopyWork::~SmallCopyWork() {
@@ -61,7 +66,12 @@ bool SmallCopyWork::Start(const TStringList& files, const std::string& template_
   if (!sizes_.Any()) return false;
   files_ = files;
   listener_ = &listener;
+  entries_.clear();
   jobs_.clear();
+  made_.clear();
+  record_.clear();
+  record_text_.clear();
+  up_to_date_.clear();
   next_ = 0;
   stopping_ = false;
   done_ = 0;
@@ -71,11 +81,14 @@ bool SmallCopyWork::Start(const TStringList& files, const std::string& template_
                             [this](const Exception& error) { Report(error); })) {
       return;
     }
-    if (jobs_.empty() || stopping_) return;
-    std::vector<std::thread> workers;
-    for (int i = 0; i < kCopyThreads; ++i) workers.emplace_back([this] { Work(); });
-    for (std::thread& worker : workers) worker.join();
-    FlushCopies(output_folder_.empty() ? "." : output_folder_);
+    if (!jobs_.empty() && !stopping_) {
+      std::vector<std::thread> workers;
+      for (int i = 0; i < kCopyThreads; ++i) workers.emplace_back([this] { Work(); });
+      for (std::thread& worker : workers) worker.join();
+      FlushCopies(output_folder_.empty() ? "." : output_folder_);
+    }
+    // A work stopped while it looked has not seen every picture.
+    if (!stopping_ || !made_.empty()) Record();
   });
   return true;
 }
@@ -94,42 +107,69 @@ void SmallCopyWork::Plan() {
   const int sizes[2] = {sizes_.tile, sizes_.screen};
   const std::string kinds[2] = {small + separator + std::string(kTileFolder) + separator,
                                 small + separator + std::string(kScreenFolder) + separator};
-  const std::vector<CopyEntry> entries = CopyEntries(files_, rules);
+  entries_ = CopyEntries(files_, rules);
+
+  // The pictures' times are asked on a thread of their own while the copies'
+  // folders are listed and the record is read.
+  std::vector<std::optional<FileTime>> times;
+  std::jthread asker([&] {
+    std::vector<std::string_view> pictures;
+    pictures.reserve(entries_.size());
+    for (const CopyEntry& entry : entries_) pictures.push_back(NamePart(entry.original, rules));
+    times = ModificationTimes(output_folder_, pictures);
+  });
 
   // The copies there are, by name; those of pictures no longer in the
-  // slideshow go first.  A picture's copies are written screen first, tile
-  // last, each with the picture's time once it is in place: a tile with its
-  // picture's time says that the screen copy beside it was made with it, so
-  // only the last kind asked for is looked at for its time.
-  const int last = sizes[0] != 0 ? 0 : 1;
-  std::unordered_map<std::string, FileTime> existing[2];
+  // slideshow go first.
+  std::vector<std::string> names[2];
+  std::unordered_set<std::string_view> listed[2];
   for (int k = 0; k < 2; ++k) {
     if (sizes[k] == 0) continue;
-    std::vector<std::string> names;
-    for (FolderFile& file : RegularFiles(kinds[k], k == last)) {
-      names.push_back(file.name);
-      existing[k].emplace(std::move(file.name), file.time);
-    }
-    for (const std::string& leftover : LeftoverCopies(names, entries)) {
+    names[k] = RegularFileNames(kinds[k]);
+    for (const std::string& leftover : LeftoverCopies(names[k], entries_)) {
       RemoveFile(kinds[k] + leftover);
     }
+    listed[k].reserve(names[k].size());
+    listed[k].insert(names[k].begin(), names[k].end());
   }
+  record_path_ = small + separator + std::string(kCopyRecordFile);
+  try {
+    record_text_ = SystemDisk().ReadFile(record_path_, kLargestRecord);
+    record_ = ParseCopyRecord(record_text_);
+  } catch (const Exception&) {
+    // No record: each picture's copies are judged by their own time.
+  }
+  asker.join();
 
-  for (const CopyEntry& entry : entries) {
+  // A picture's copies are current when the record names it with the time
+  // its file has now.  Otherwise the tile copy's own time tells: copies are
+  // written screen first, tile last, each with the picture's time once it is
+  // in place, so a tile with its picture's time says that the screen copy
+  // beside it was made with it.  Only the last kind asked for is looked at.
+  const int last = sizes[0] != 0 ? 0 : 1;
+  for (size_t i = 0; i < entries_.size(); ++i) {
     if (stopping_) return;
-    const std::optional<FileTime> time = ModificationTime(entry.original);
+    const CopyEntry& entry = entries_[i];
+    const std::optional<FileTime>& time = times[i];
     if (!time) continue;
-    Job job;
-    const auto mark = existing[last].find(entry.name);
-    const bool current = mark != existing[last].end() && mark->second == *time;
+    bool current = false;
+    if (listed[last].contains(entry.name)) {
+      const auto recorded = record_.find(entry.name);
+      current = (recorded != record_.end() && recorded->second == *time) ||
+                ModificationTime(kinds[last] + entry.name) == time;
+    }
+    Job job{i, *time, {}};
     bool stale = false;
     for (int k = 0; k < 2; ++k) {
-      if (sizes[k] != 0 && (!current || !existing[k].contains(entry.name))) {
+      if (sizes[k] != 0 && (!current || !listed[k].contains(entry.name))) {
         job.copies[k] = kinds[k] + entry.name;
         stale = true;
       }
     }
-    if (!stale) continue;
+    if (!stale) {
+      up_to_date_.emplace_back(entry.name, *time);
+      continue;
+    }
     if (!IsJpegFile(entry.original)) {
       // A picture that is no JPEG (any more) has no copies.
       for (const std::string& copy : job.copies) {
@@ -137,15 +177,17 @@ void SmallCopyWork::Plan() {
       }
       continue;
     }
-    job.original = entry.original;
-    job.time = *time;
     jobs_.push_back(std::move(job));
   }
   if (jobs_.empty()) return;
+  made_.assign(jobs_.size(), 0);
   MakeFolder(small);
   for (int k = 0; k < 2; ++k) {
     if (sizes[k] != 0) MakeFolder(kinds[k].substr(0, kinds[k].size() - 1));
   }
+  // Until it is written again, no record vouches for a copy being made.
+  RemoveFile(record_path_);
+  record_.clear();
   const std::lock_guard lock(report_);
   listener_->Progress(0, static_cast<int>(jobs_.size()));
 }
@@ -154,25 +196,26 @@ void SmallCopyWork::Work() {
   while (!stopping_) {
     const size_t i = next_++;
     if (i >= jobs_.size()) return;
-    MakeCopies(jobs_[i]);
+    made_[i] = MakeCopies(jobs_[i]);
     Advance();
   }
 }
 
-void SmallCopyWork::MakeCopies(const Job& job) {
+bool SmallCopyWork::MakeCopies(const Job& job) {
   SmallPictures pictures;
   const bool made = RunReportingErrors(
       [&] {
-        const OpenFile file(std::fopen(job.original.c_str(), "rb"));
-        if (!file) throw EFOpenError(job.original, errno);
+        const std::string& original = entries_[job.entry].original;
+        const OpenFile file(std::fopen(original.c_str(), "rb"));
+        if (!file) throw EFOpenError(original, errno);
         const CopySizes wanted{job.copies[0].empty() ? 0 : sizes_.tile,
                                job.copies[1].empty() ? 0 : sizes_.screen};
-        pictures = MakeSmallPictures(JpegInput{file.get(), {}}, wanted, *budget_, job.original);
+        pictures = MakeSmallPictures(JpegInput{file.get(), {}}, wanted, *budget_, original);
       },
       [this](const Exception& error) { Report(error); });
-  if (!made) return;
+  if (!made) return false;
   // A failure to write ends the work: the next copies would fail alike.
-  RunReportingErrors(
+  return RunReportingErrors(
       [&] {
         if (!job.copies[1].empty()) WriteCopy(job.copies[1], pictures.screen, job.time);
         if (!job.copies[0].empty()) WriteCopy(job.copies[0], pictures.tile, job.time);
@@ -180,6 +223,30 @@ void SmallCopyWork::MakeCopies(const Job& job) {
       [this](const Exception& error) {
         if (!stopping_.exchange(true)) Report(error);
       });
+}
+
+void SmallCopyWork::Record() {
+  std::vector<MadeCopy> copies = std::move(up_to_date_);
+  for (size_t i = 0; i < made_.size(); ++i) {
+    if (made_[i]) copies.emplace_back(entries_[jobs_[i].entry].name, jobs_[i].time);
+  }
+  if (copies.size() == record_.size() && std::ranges::all_of(copies, [this](const MadeCopy& copy) {
+        const auto recorded = record_.find(copy.first);
+        return recorded != record_.end() && recorded->second == copy.second;
+      })) {
+    return;
+  }
+  // The record only spares the next run some questions to the disk: when it
+  // cannot be written, that run asks them.  Its lines go by name, so that the
+  // same copies make the same record.
+  std::ranges::sort(copies);
+  try {
+    const std::unique_ptr<OutputFile> output = CreateCopyFile(record_path_);
+    output->Write(FormatCopyRecord(copies));
+    OutputFile* const outputs[] = {output.get()};
+    SystemDisk().CommitAll(outputs);
+  } catch (const Exception&) {
+  }
 }
 
 void SmallCopyWork::Report(const Exception& error) {

@@ -22,6 +22,7 @@
 #include "base/bytes.h"
 #include "base/errors.h"
 #include "pictures/copy_plan.h"
+#include "pictures/copy_record.h"
 #include "pictures/copy_sizes.h"
 #include "pictures/memory_budget.h"
 #include "platform/platform.h"
@@ -72,14 +73,17 @@ class SmallCopyWork {
  private:
   // One picture whose copies are missing or older than it.
   struct Job {
-    std::string original;
+    size_t entry = 0;  // in entries_
     FileTime time = 0;
     // The tile's and the screen copy's paths, each only when it is to be made.
     std::string copies[2];
   };
   void Plan();
   void Work();
-  void MakeCopies(const Job& job);
+  // Makes the job's copies; true when all are in place.
+  bool MakeCopies(const Job& job);
+  // Writes the record of the copies in place when it is not what was read.
+  void Record();
   void Report(const Exception& error);
   void Advance();
 
@@ -87,7 +91,13 @@ class SmallCopyWork {
   std::string output_folder_;
   CopySizes sizes_;
   SmallCopyListener* listener_ = nullptr;
+  std::vector<CopyEntry> entries_;
   std::vector<Job> jobs_;
+  std::vector<char> made_;  // for each job, whether its copies were made
+  std::string record_path_;
+  std::string record_text_;
+  CopyRecord record_;                 // the record as it was read
+  std::vector<MadeCopy> up_to_date_;  // the pictures whose copies are current
   std::atomic<size_t> next_{0};
   std::atomic<bool> stopping_{false};
   int done_ = 0;

@@ -21,6 +21,18 @@ std::optional<FileTime> ModificationTime(const std::string& path) {
   return FromFiletime(data.ftLastWriteTime);
 }
 
+std::vector<std::optional<FileTime>> ModificationTimes(const std::string& folder,
+                                                       const std::vector<std::string_view>& names) {
+  std::vector<std::optional<FileTime>> times(names.size());
+  std::string path = folder;
+  for (size_t i = 0; i < names.size(); ++i) {
+    path.resize(folder.size());
+    path += names[i];
+    times[i] = ModificationTime(path);
+  }
+  return times;
+}
+
 bool SetModificationTime(const std::string& path, FileTime time) {
   const FileHandle file(CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES,
                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,

@@ -20,22 +20,21 @@ void MakeFolder(const std::string& path) {
   throw EFCreateError(path, reason);
 }
 
-std::vector<FolderFile> RegularFiles(const std::string& folder, bool times) {
-  std::vector<FolderFile> files;
+std::vector<std::string> RegularFileNames(const std::string& folder) {
+  std::vector<std::string> names;
   const FolderReader reader(opendir(folder.empty() ? "." : folder.c_str()));
-  if (!reader) return files;
+  if (!reader) return names;
   const int fd = dirfd(reader.get());
   while (const dirent* entry = readdir(reader.get())) {
-    if (entry->d_type != DT_REG && entry->d_type != DT_UNKNOWN) continue;
     struct stat st;
-    if (!times && entry->d_type == DT_REG) {
-      files.push_back({entry->d_name, 0});
-    } else if (fstatat(fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode)) {
-      files.push_back({entry->d_name,
-                       times ? FileTime{st.st_mtim.tv_sec} * 1000000000 + st.st_mtim.tv_nsec : 0});
+    // Most file systems tell the kind with the name; the others are asked.
+    if (entry->d_type == DT_REG ||
+        (entry->d_type == DT_UNKNOWN && fstatat(fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+         S_ISREG(st.st_mode))) {
+      names.emplace_back(entry->d_name);
     }
   }
-  return files;
+  return names;
 }
 
 bool RemoveFile(const std::string& path) { return unlink(path.c_str()) == 0; }

@@ -16,11 +16,11 @@ void MakeFolder(const std::string& path) {
   throw EFCreateError(path);
 }
 
-std::vector<FolderFile> RegularFiles(const std::string& folder, bool /*times*/) {
-  std::vector<FolderFile> files;
+std::vector<std::string> RegularFileNames(const std::string& folder) {
+  std::vector<std::string> names;
   WIN32_FIND_DATAA found;
   const FindHandle search{FindFirstFileA((folder + "*").c_str(), &found)};
-  if (search.handle == INVALID_HANDLE_VALUE) return files;
+  if (search.handle == INVALID_HANDLE_VALUE) return names;
   do {
     // Names the ANSI code page cannot hold come back with "?" in them, and
     // name no file; they are left alone.
@@ -28,13 +28,10 @@ std::vector<FolderFile> RegularFiles(const std::string& folder, bool /*times*/) 
     if (!(found.dwFileAttributes &
           (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE | FILE_ATTRIBUTE_REPARSE_POINT)) &&
         name.find('?') == std::string::npos) {
-      const FILETIME& time = found.ftLastWriteTime;
-      files.push_back(
-          {name, static_cast<FileTime>((static_cast<uint64_t>(time.dwHighDateTime) << 32) |
-                                       time.dwLowDateTime)});
+      names.push_back(name);
     }
   } while (FindNextFileA(search.handle, &found));
-  return files;
+  return names;
 }
 
 bool RemoveFile(const std::string& path) { return DeleteFileA(path.c_str()) != FALSE; }

@@ -94,6 +94,12 @@ using FileTime = int64_t;
 // The modification time of the regular file `path` (a symbolic link is
 // followed); nothing when there is none, or it is no regular file.
 std::optional<FileTime> ModificationTime(const std::string& path);
+// The modification times of the regular files `names` (bare names) in the
+// folder `folder` (a path ending in its separator, or empty for the current
+// folder), in their order: ModificationTime of each, at the cost of one
+// look-up of the folder.
+std::vector<std::optional<FileTime>> ModificationTimes(const std::string& folder,
+                                                       const std::vector<std::string_view>& names);
 // Gives the file `path` the modification time `time`; false when the
 // system refuses.
 bool SetModificationTime(const std::string& path, FileTime time);
@@ -101,15 +107,10 @@ bool SetModificationTime(const std::string& path, FileTime time);
 // Makes the folder `path` (no separator at its end) unless it is there.
 // Raises EFCreateError naming it when it cannot be made.
 void MakeFolder(const std::string& path);
-// The regular files in the folder `folder` (a path ending in its separator),
-// in no order, with their modification times when `times` asks for them (0
-// otherwise, where they would cost a call each); none when it cannot be
-// read.  Symbolic links are not followed: a link is no regular file here.
-struct FolderFile {
-  std::string name;
-  FileTime time = 0;
-};
-std::vector<FolderFile> RegularFiles(const std::string& folder, bool times);
+// The names of the regular files in the folder `folder` (a path ending in its
+// separator), in no order; none when it cannot be read.  Symbolic links are
+// not followed: a link is no regular file here.
+std::vector<std::string> RegularFileNames(const std::string& folder);
 // Removes the file `path`; false when the system refuses.
 bool RemoveFile(const std::string& path);
 

@@ -6,7 +6,9 @@
 #  2. the whole program's peak memory and time making the copies of 20
 #     distinct 12-MP photos and of one 100-MP photo;
 #  3. a second run with 2,000 copies up to date, against the same run with
-#     a template folder that asks for no copies (the three files alone).
+#     a template folder that asks for no copies (the three files alone), on
+#     tmpfs, twenty runs at a time;
+#  4. the same on the build's disk, one run at a time (medians of 40).
 # The photos are made once into build-bench/photos/ (ImageMagick's clouds
 # with noise, encoded by cjpeg at quality 90, as the page bench's are).
 set -euo pipefail
@@ -80,3 +82,24 @@ for round in 1 2 3; do
   measure "20 runs, no copies asked (round $round)" \
     bash -c 'for i in {1..20}; do "$0" "$@"; done' "$work/plain/skivora" "$many"/p*.jpg
 done
+
+echo "== 4. The same on the build's disk, one run at a time: medians of 40 runs in turns"
+disk=$(mktemp -d -p build-bench)
+trap 'rm -rf "$work" "$many" "$disk"' EXIT
+cp "$many"/p*.jpg "$disk/"
+"$program" "$disk"/p*.jpg
+python3 - "$disk" "$work/plain/skivora" "$program" <<'PY'
+import glob, statistics, subprocess, sys, time
+folder, plain, copies = sys.argv[1:]
+pictures = sorted(glob.glob(folder + "/p*.jpg"))
+runs = {plain: [], copies: []}
+for _ in range(40):
+    for program in runs:
+        start = time.perf_counter()
+        subprocess.run([program] + pictures, check=True)
+        runs[program].append((time.perf_counter() - start) * 1000)
+base = statistics.median(runs[plain])
+for label, program in (("no copies asked", plain), ("copies up to date", copies)):
+    median = statistics.median(runs[program])
+    print(f"{label}: {median:.1f} ms ({median / base:.2f} x)")
+PY

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <optional>
+#include <span>
 #include <unordered_set>
 #include <utility>
 
@@ -109,15 +110,23 @@ void SmallCopyWork::Plan() {
                                 small + separator + std::string(kScreenFolder) + separator};
   entries_ = CopyEntries(files_, rules);
 
-  // The pictures' times are asked on a thread of their own while the copies'
-  // folders are listed and the record is read.
-  std::vector<std::optional<FileTime>> times;
-  std::jthread asker([&] {
-    std::vector<std::string_view> pictures;
-    pictures.reserve(entries_.size());
-    for (const CopyEntry& entry : entries_) pictures.push_back(NamePart(entry.original, rules));
-    times = ModificationTimes(output_folder_, pictures);
-  });
+  // The pictures' times, asked a batch at a time by a thread of their own
+  // from the start, and by this one too once it has listed the copies'
+  // folders and read the record.
+  std::vector<std::string_view> pictures;
+  pictures.reserve(entries_.size());
+  for (const CopyEntry& entry : entries_) pictures.push_back(NamePart(entry.original, rules));
+  std::vector<std::optional<FileTime>> times(pictures.size());
+  std::atomic<size_t> next_batch{0};
+  const auto ask_times = [&] {
+    constexpr size_t kBatch = 128;
+    for (size_t start; (start = next_batch.fetch_add(kBatch)) < pictures.size();) {
+      const std::span<const std::string_view> batch =
+          std::span(pictures).subspan(start, std::min(kBatch, pictures.size() - start));
+      std::ranges::copy(ModificationTimes(output_folder_, batch), times.begin() + start);
+    }
+  };
+  std::jthread asker(ask_times);
 
   // The copies there are, by name; those of pictures no longer in the
   // slideshow go first.
@@ -139,6 +148,7 @@ void SmallCopyWork::Plan() {
   } catch (const Exception&) {
     // No record: each picture's copies are judged by their own time.
   }
+  ask_times();
   asker.join();
 
   // A picture's copies are current when the record names it with the time

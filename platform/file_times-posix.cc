@@ -21,7 +21,7 @@ std::optional<FileTime> ModificationTime(const std::string& path) {
 }
 
 std::vector<std::optional<FileTime>> ModificationTimes(const std::string& folder,
-                                                       const std::vector<std::string_view>& names) {
+                                                       std::span<const std::string_view> names) {
   std::vector<std::optional<FileTime>> times(names.size());
   // Names looked up in the folder opened once: a whole path's look-up each
   // took a fifth more on 2,000 pictures.

@@ -22,7 +22,7 @@ std::optional<FileTime> ModificationTime(const std::string& path) {
 }
 
 std::vector<std::optional<FileTime>> ModificationTimes(const std::string& folder,
-                                                       const std::vector<std::string_view>& names) {
+                                                       std::span<const std::string_view> names) {
   std::vector<std::optional<FileTime>> times(names.size());
   std::string path = folder;
   for (size_t i = 0; i < names.size(); ++i) {

@@ -99,7 +99,7 @@ std::optional<FileTime> ModificationTime(const std::string& path);
 // folder), in their order: ModificationTime of each, at the cost of one
 // look-up of the folder.
 std::vector<std::optional<FileTime>> ModificationTimes(const std::string& folder,
-                                                       const std::vector<std::string_view>& names);
+                                                       std::span<const std::string_view> names);
 // Gives the file `path` the modification time `time`; false when the
 // system refuses.
 bool SetModificationTime(const std::string& path, FileTime time);

@@ -15,8 +15,10 @@ namespace skivora {
 
 namespace {
 
-// sizes.txt is a few lines; a larger file is no sizes file.
+// sizes.txt is a few lines, the record a line per picture: a larger file is
+// neither.
 constexpr size_t kLargestSizesFile = 65536;
+constexpr size_t kLargestRecord = size_t{64} << 20;
 
 struct FileCloser {
   void operator()(std::FILE* file) const { std::fclose(file); }
@@ -33,17 +35,19 @@ bool IsJpegFile(const std::string& path) {
 
 // Writes `bytes` as the file `path` with the outputs' care: a new file
 // renamed into place.  Raises the disk's errors.
-void WriteCopy(const std::string& path, std::string_view bytes, FileTime time) {
+void WriteWhole(const std::string& path, std::string_view bytes) {
   const std::unique_ptr<OutputFile> output = CreateCopyFile(path);
   output->Write(bytes);
   OutputFile* const outputs[] = {output.get()};
   SystemDisk().CommitAll(outputs);
+}
+
+// Writes a copy, then gives it its picture's time.
+void WriteCopy(const std::string& path, std::string_view bytes, FileTime time) {
+  WriteWhole(path, bytes);
   // A copy whose time cannot be set is made again by the next run.
   SetModificationTime(path, time);
 }
-
-// sizes.txt is a few lines; the record a line per picture.
-constexpr size_t kLargestRecord = size_t{64} << 20;
 
 }  // namespace
 
@@ -251,10 +255,7 @@ void SmallCopyWork::Record() {
   // same copies make the same record.
   std::ranges::sort(copies);
   try {
-    const std::unique_ptr<OutputFile> output = CreateCopyFile(record_path_);
-    output->Write(FormatCopyRecord(copies));
-    OutputFile* const outputs[] = {output.get()};
-    SystemDisk().CommitAll(outputs);
+    WriteWhole(record_path_, FormatCopyRecord(copies));
   } catch (const Exception&) {
   }
 }

@@ -192,18 +192,15 @@ fs_power_cut() { # MOUNTPOINT
       kill -KILL "$pid" 2>/dev/null
       wait "$pid" 2>/dev/null
       umount -l "$mp" 2>/dev/null || fusermount -u -z "$mp" 2>/dev/null
-      unset '_fs_pid[$mp]'
-      fs_unmount "$mp" || true
-      case $kind in
-        fat32) fsck.fat -a -w "$image" ;;
-        exfat) fsck.exfat -y "$image" ;;
-        ntfs) ntfsfix "$image" ;;
-      esac >>"${image%.img}.log" 2>&1
-      _fs_attach "$kind" "$image" "$mp"
-      return ;;
+      unset '_fs_pid[$mp]' ;;
     *) echo "fs_power_cut: $kind has no power cut here" >&2; return 1 ;;
   esac
   fs_unmount "$mp" || true
+  case $kind in
+    fat32) fsck.fat -a -w "$image" ;;
+    exfat) fsck.exfat -y "$image" ;;
+    ntfs) ntfsfix "$image" ;;
+  esac >>"${image%.img}.log" 2>&1
   _fs_attach "$kind" "$image" "$mp"
 }
 
